@@ -1,0 +1,209 @@
+#include "platform/AdoStatement.h"
+
+#include "platform/AdoConnection.h"
+#include "platform/DatabaseError.h"
+
+#include <QSqlError>
+
+namespace juntamesa {
+
+namespace {
+
+bool startsName(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool continuesName(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+} // namespace
+
+PositionalStatement toPositional(const QString &sql)
+{
+    PositionalStatement result;
+    result.sql.reserve(sql.size());
+    const qsizetype size = sql.size();
+    qsizetype i = 0;
+    auto copyUntil = [&](QStringView end) {
+        const qsizetype stop = sql.indexOf(end, i);
+        const qsizetype last = stop < 0 ? size : stop + end.size();
+        result.sql.append(QStringView(sql).mid(i, last - i));
+        i = last;
+    };
+    while (i < size) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"') {
+            const qsizetype start = i++;
+            while (i < size && sql.at(i) != c)
+                ++i;
+            i = qMin(i + 1, size);
+            result.sql.append(QStringView(sql).mid(start, i - start));
+        } else if (c == u'-' && i + 1 < size && sql.at(i + 1) == u'-') {
+            copyUntil(u"\n");
+        } else if (c == u'/' && i + 1 < size && sql.at(i + 1) == u'*') {
+            copyUntil(u"*/");
+        } else if (c == u':' && i + 1 < size && sql.at(i + 1) == u':') {
+            result.sql.append(u"::");
+            i += 2;
+        } else if (c == u':' && i + 1 < size && startsName(sql.at(i + 1))) {
+            qsizetype end = i + 1;
+            while (end < size && continuesName(sql.at(end)))
+                ++end;
+            result.placeholderNames.append(sql.mid(i + 1, end - i - 1));
+            result.sql.append(u'?');
+            i = end;
+        } else {
+            result.sql.append(c);
+            ++i;
+        }
+    }
+    return result;
+}
+
+AdoStatement::AdoStatement(AdoConnection &connection, QString sql, std::chrono::seconds timeout)
+    : m_connection(connection)
+    , m_timeout(timeout)
+{
+    setSql(sql);
+    m_connection.attach(this);
+}
+
+AdoStatement::~AdoStatement()
+{
+    m_connection.detach(this);
+}
+
+void AdoStatement::setSql(const QString &sql)
+{
+    const QStringList oldNames = m_names;
+    const QList<QVariant> oldValues = m_values;
+    PositionalStatement positional = toPositional(sql);
+    m_sql = sql;
+    m_positionalSql = std::move(positional.sql);
+    m_names.clear();
+    m_placeholders.clear();
+    for (const QString &name : std::as_const(positional.placeholderNames)) {
+        int index = indexOf(name);
+        if (index < 0) {
+            m_names.append(name);
+            index = int(m_names.size()) - 1;
+        }
+        m_placeholders.append(index);
+    }
+    // Values already bound survive a change of text, as parameters of the same name.
+    m_values = QList<QVariant>(m_names.size());
+    for (int i = 0; i < oldNames.size(); ++i) {
+        const int index = indexOf(oldNames.at(i));
+        if (index >= 0)
+            m_values[index] = oldValues.at(i);
+    }
+    release();
+}
+
+int AdoStatement::indexOf(const QString &name) const
+{
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void AdoStatement::setParameter(const QString &name, const QVariant &value)
+{
+    const int index = indexOf(name);
+    if (index < 0)
+        throw DatabaseError(QStringLiteral("Parâmetro %1 não encontrado.").arg(name));
+    m_values[index] = value;
+}
+
+QVariant AdoStatement::parameter(const QString &name) const
+{
+    const int index = indexOf(name);
+    return index < 0 ? QVariant() : m_values.at(index);
+}
+
+void AdoStatement::release()
+{
+    if (m_query)
+        m_query->finish();
+    m_query.reset();
+    m_preparedFor.clear();
+}
+
+QSqlQuery &AdoStatement::run(bool forwardOnly)
+{
+    QSqlDatabase db = m_connection.database();
+    if (!m_query || m_preparedFor != db.connectionName()) {
+        m_query.emplace(db);
+        m_query->setForwardOnly(forwardOnly);
+        m_query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!m_query->prepare(m_positionalSql)) {
+            const QSqlError error = m_query->lastError();
+            release();
+            throwDatabaseError(error);
+        }
+        m_preparedFor = db.connectionName();
+    }
+    for (int i = 0; i < m_placeholders.size(); ++i)
+        m_query->bindValue(i, m_values.at(m_placeholders.at(i)));
+    QueryWatchdog::Watch watch(&m_connection.watchdog(), m_timeout);
+    if (!m_query->exec()) {
+        if (watch.fired()) {
+            throw DatabaseError(
+                QStringLiteral("A consulta excedeu o tempo limite de %1 segundos e foi cancelada.")
+                    .arg(m_timeout.count()));
+        }
+        throwDatabaseError(m_query->lastError());
+    }
+    return *m_query;
+}
+
+AdoQuery::AdoQuery(AdoConnection &connection, QString sql, std::chrono::seconds timeout)
+    : AdoStatement(connection, std::move(sql), timeout)
+{
+}
+
+void AdoQuery::open()
+{
+    close();
+    m_cursor = &run(true);
+}
+
+void AdoQuery::close()
+{
+    if (m_cursor)
+        m_cursor->finish();
+    m_cursor = nullptr;
+}
+
+QSqlQuery &AdoQuery::cursor()
+{
+    if (!m_cursor)
+        throw DatabaseError(QStringLiteral("A consulta não está aberta."));
+    return *m_cursor;
+}
+
+void AdoQuery::release()
+{
+    m_cursor = nullptr;
+    AdoStatement::release();
+}
+
+AdoCommand::AdoCommand(AdoConnection &connection, QString sql)
+    : AdoStatement(connection, std::move(sql), std::chrono::seconds{0})
+{
+}
+
+int AdoCommand::execute()
+{
+    QSqlQuery &query = run(true);
+    const int rows = query.numRowsAffected();
+    query.finish();
+    return rows;
+}
+
+} // namespace juntamesa

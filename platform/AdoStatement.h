@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <chrono>
+#include <optional>
+
+namespace juntamesa {
+
+class AdoConnection;
+
+// A statement of a data module with parameters named ":P_..." in its text. Values are bound by
+// name; a name that occurs more than once is one parameter whose value applies at every place.
+// Every parameter starts NULL. The statement is prepared once per text and connection.
+class AdoStatement
+{
+public:
+    AdoStatement(AdoConnection &connection, QString sql, std::chrono::seconds timeout);
+    virtual ~AdoStatement();
+    AdoStatement(const AdoStatement &) = delete;
+    AdoStatement &operator=(const AdoStatement &) = delete;
+
+    void setSql(const QString &sql);
+    const QString &sql() const { return m_sql; }
+    // The names in order of first occurrence.
+    const QStringList &parameterNames() const { return m_names; }
+
+    // Throws DatabaseError for a name the statement does not have.
+    void setParameter(const QString &name, const QVariant &value);
+    QVariant parameter(const QString &name) const;
+
+    std::chrono::seconds timeout() const { return m_timeout; }
+
+    // Drops the prepared statement, as when the connection closes.
+    virtual void release();
+
+protected:
+    // Binds the values and runs the statement; throws DatabaseError with the driver's text.
+    QSqlQuery &run(bool forwardOnly);
+    AdoConnection &connection() { return m_connection; }
+
+private:
+    int indexOf(const QString &name) const;
+
+    AdoConnection &m_connection;
+    QString m_sql;
+    QString m_positionalSql;
+    QStringList m_names;       // distinct parameter names
+    QList<int> m_placeholders; // for each '?' of the positional text, its name's index
+    QList<QVariant> m_values;
+    std::chrono::seconds m_timeout;
+    std::optional<QSqlQuery> m_query;
+    QString m_preparedFor; // connection name the query was prepared on
+};
+
+// A query: its rows are read after open(); close() releases them and every lock they hold.
+class AdoQuery : public AdoStatement
+{
+public:
+    static constexpr std::chrono::seconds DefaultTimeout{30};
+
+    AdoQuery(AdoConnection &connection, QString sql,
+             std::chrono::seconds timeout = DefaultTimeout);
+
+    void open();
+    void close();
+    bool isOpen() const { return m_cursor != nullptr; }
+    QSqlQuery &cursor();
+    void release() override;
+
+private:
+    QSqlQuery *m_cursor = nullptr;
+};
+
+// A command: runs without a time limit and returns the number of rows it touched.
+class AdoCommand : public AdoStatement
+{
+public:
+    AdoCommand(AdoConnection &connection, QString sql);
+
+    int execute();
+};
+
+// Splits ":NAME" placeholders out of a statement, leaving '?' in their place. Quoted text,
+// quoted identifiers, comments and "::" casts are left alone.
+struct PositionalStatement
+{
+    QString sql;
+    QStringList placeholderNames; // one per '?', in order
+};
+PositionalStatement toPositional(const QString &sql);
+
+} // namespace juntamesa

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace juntamesa {
+
+// The database engines whose SQL differs somewhere in the system.
+enum class Dialect { Unknown, Oracle, MSSql, PostgreSQL, SQLite };
+
+QString dialectName(Dialect dialect);
+
+// One statement written for each engine. Every difference of SQL between the engines lives in
+// one of these, next to the statement it belongs to.
+struct DialectTexts
+{
+    QString oracle;
+    QString mssql;
+    QString postgresql;
+    QString sqlite;
+
+    // The engines the system knows nothing of get the SQL Server text, the stored default.
+    const QString &forDialect(Dialect dialect) const;
+};
+
+} // namespace juntamesa

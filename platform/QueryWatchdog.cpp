@@ -1,0 +1,80 @@
+#include "platform/QueryWatchdog.h"
+
+namespace juntamesa {
+
+QueryWatchdog::~QueryWatchdog()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void QueryWatchdog::setCancel(Cancel cancel)
+{
+    std::lock_guard lock(m_mutex);
+    m_cancel = std::move(cancel);
+}
+
+void QueryWatchdog::arm(std::chrono::seconds limit)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_deadline = std::chrono::steady_clock::now() + limit;
+        m_armed = true;
+        m_fired = false;
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+    }
+    m_wake.notify_all();
+}
+
+void QueryWatchdog::disarm()
+{
+    std::lock_guard lock(m_mutex);
+    m_armed = false;
+}
+
+void QueryWatchdog::run()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        if (!m_armed) {
+            m_wake.wait(lock);
+            continue;
+        }
+        if (m_wake.wait_until(lock, m_deadline) == std::cv_status::timeout && m_armed
+            && std::chrono::steady_clock::now() >= m_deadline) {
+            m_armed = false;
+            m_fired = true;
+            if (m_cancel)
+                m_cancel();
+        }
+    }
+}
+
+QueryWatchdog::Watch::Watch(QueryWatchdog *watchdog, std::chrono::seconds limit)
+    : m_watchdog(watchdog && watchdog->canCancel() && limit.count() > 0 ? watchdog : nullptr)
+{
+    if (m_watchdog)
+        m_watchdog->arm(limit);
+}
+
+QueryWatchdog::Watch::~Watch()
+{
+    if (m_watchdog)
+        m_watchdog->disarm();
+}
+
+bool QueryWatchdog::Watch::fired() const
+{
+    if (!m_watchdog)
+        return false;
+    std::lock_guard lock(m_watchdog->m_mutex);
+    return m_watchdog->m_fired;
+}
+
+} // namespace juntamesa
