@@ -63,7 +63,8 @@ DriverSettings settingsFor(const ConnectionString &text, const QString &provider
             bool ok = false;
             settings.port = port.toInt(&ok);
             if (!ok)
-                throw DatabaseError(QStringLiteral("Porta inválida na string de conexão: %1").arg(port));
+                throw DatabaseError(
+                    QStringLiteral("Porta inválida na string de conexão: %1").arg(port));
         }
         const QString timeout = text.valueOr(u"Connect Timeout", QStringLiteral("10"));
         settings.options = QStringLiteral("connect_timeout=%1;application_name=juntamesa")
@@ -105,7 +106,7 @@ Dialect dialectOf(const QSqlDriver *driver)
 
 QString nextConnectionName()
 {
-    static std::atomic<unsigned> counter{0};
+    static std::atomic<unsigned> counter {0};
     return QStringLiteral("juntamesa-%1").arg(++counter);
 }
 
@@ -167,8 +168,8 @@ void AdoConnection::open()
     }
     const QString provider = text.valueOr(u"Provider", m_defaultProvider);
     const DriverSettings settings = settingsFor(text, provider);
-    m_password = settings.password.isEmpty() ? firstOf(text, {u"Password", u"PWD"})
-                                             : settings.password;
+    m_password
+        = settings.password.isEmpty() ? firstOf(text, {u"Password", u"PWD"}) : settings.password;
     if (!QSqlDatabase::isDriverAvailable(settings.driver)) {
         throw DatabaseError(
             QStringLiteral("O driver %1 do provedor %2 não está instalado neste terminal.")
@@ -188,7 +189,8 @@ void AdoConnection::open()
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
             m_name.clear();
-            throwDatabaseError(error, QStringLiteral("Não foi possível conectar ao banco de dados"));
+            throwDatabaseError(error,
+                               QStringLiteral("Não foi possível conectar ao banco de dados"));
         }
         m_dialect = dialectOf(db.driver());
     }
@@ -228,9 +230,8 @@ void AdoConnection::prepareCancel()
         PGcancel *cancel = pg ? PQgetCancel(pg) : nullptr;
         if (!cancel)
             return;
-        m_cancelHandle = std::shared_ptr<void>(cancel, [](void *p) {
-            PQfreeCancel(static_cast<PGcancel *>(p));
-        });
+        m_cancelHandle = std::shared_ptr<void>(
+            cancel, [](void *p) { PQfreeCancel(static_cast<PGcancel *>(p)); });
         m_watchdog.setCancel([cancel] {
             char message[256];
             PQcancel(cancel, message, sizeof message);

@@ -64,8 +64,7 @@ PositionalStatement toPositional(const QString &sql)
 }
 
 AdoStatement::AdoStatement(AdoConnection &connection, QString sql, std::chrono::seconds timeout)
-    : m_connection(connection)
-    , m_timeout(timeout)
+    : m_connection(connection), m_timeout(timeout)
 {
     setSql(sql);
     m_connection.attach(this);
@@ -124,6 +123,11 @@ QVariant AdoStatement::parameter(const QString &name) const
 {
     const int index = indexOf(name);
     return index < 0 ? QVariant() : m_values.at(index);
+}
+
+Dialect AdoStatement::dialect() const
+{
+    return m_connection.dialect();
 }
 
 void AdoStatement::release()
@@ -194,7 +198,7 @@ void AdoQuery::release()
 }
 
 AdoCommand::AdoCommand(AdoConnection &connection, QString sql)
-    : AdoStatement(connection, std::move(sql), std::chrono::seconds{0})
+    : AdoStatement(connection, std::move(sql), std::chrono::seconds {0})
 {
 }
 

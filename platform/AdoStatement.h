@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Dialect.h"
+
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
@@ -33,6 +35,7 @@ public:
     QVariant parameter(const QString &name) const;
 
     std::chrono::seconds timeout() const { return m_timeout; }
+    Dialect dialect() const;
 
     // Drops the prepared statement, as when the connection closes.
     virtual void release();
@@ -48,7 +51,7 @@ private:
     AdoConnection &m_connection;
     QString m_sql;
     QString m_positionalSql;
-    QStringList m_names;       // distinct parameter names
+    QStringList m_names; // distinct parameter names
     QList<int> m_placeholders; // for each '?' of the positional text, its name's index
     QList<QVariant> m_values;
     std::chrono::seconds m_timeout;
@@ -60,10 +63,9 @@ private:
 class AdoQuery : public AdoStatement
 {
 public:
-    static constexpr std::chrono::seconds DefaultTimeout{30};
+    static constexpr std::chrono::seconds DefaultTimeout {30};
 
-    AdoQuery(AdoConnection &connection, QString sql,
-             std::chrono::seconds timeout = DefaultTimeout);
+    AdoQuery(AdoConnection &connection, QString sql, std::chrono::seconds timeout = DefaultTimeout);
 
     void open();
     void close();

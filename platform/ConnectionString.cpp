@@ -9,10 +9,7 @@ namespace {
 class Scanner
 {
 public:
-    explicit Scanner(QStringView text)
-        : m_text(text)
-    {
-    }
+    explicit Scanner(QStringView text) : m_text(text) { }
 
     bool atEnd() const { return m_pos >= m_text.size(); }
 

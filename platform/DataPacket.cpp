@@ -5,10 +5,7 @@
 
 namespace juntamesa {
 
-DataPacket::DataPacket(QList<FieldDef> fields)
-    : m_fields(std::move(fields))
-{
-}
+DataPacket::DataPacket(QList<FieldDef> fields) : m_fields(std::move(fields)) { }
 
 int DataPacket::fieldIndex(const QString &name) const
 {

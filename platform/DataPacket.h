@@ -7,7 +7,17 @@
 namespace juntamesa {
 
 // The column kinds a data packet carries; they follow the kinds the client data sets know.
-enum class FieldType { String, WideString, Integer, LargeInt, Float, Boolean, DateTime, Date, Time };
+enum class FieldType {
+    String,
+    WideString,
+    Integer,
+    LargeInt,
+    Float,
+    Boolean,
+    DateTime,
+    Date,
+    Time
+};
 
 struct FieldDef
 {

@@ -27,7 +27,7 @@ const QString &DialectTexts::forDialect(Dialect dialect) const
     case Dialect::PostgreSQL:
         return postgresql;
     case Dialect::SQLite:
-        return sqlite;
+        return sqlite.isEmpty() ? oracle : sqlite;
     case Dialect::MSSql:
     case Dialect::Unknown:
         break;

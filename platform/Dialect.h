@@ -19,6 +19,7 @@ struct DialectTexts
     QString sqlite;
 
     // The engines the system knows nothing of get the SQL Server text, the stored default.
+    // SQLite reads Oracle's INSTR and ||, so without a text of its own it takes Oracle's.
     const QString &forDialect(Dialect dialect) const;
 };
 

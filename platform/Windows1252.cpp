@@ -22,7 +22,8 @@ QString fromWindows1252(QByteArrayView bytes)
     QChar *out = text.data();
     for (const char byte : bytes) {
         const auto code = static_cast<unsigned char>(byte);
-        *out++ = (code >= 0x80 && code <= 0x9F) ? QChar(kHighControls[code - 0x80]) : QChar(char16_t(code));
+        *out++ = (code >= 0x80 && code <= 0x9F) ? QChar(kHighControls[code - 0x80])
+                                                : QChar(char16_t(code));
     }
     return text;
 }

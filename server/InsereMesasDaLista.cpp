@@ -1,0 +1,127 @@
+#include "server/InsereMesasDaLista.h"
+
+#include "server/Statements.h"
+#include "server/TrdmJuntarMesa.h"
+
+#include <QSet>
+
+namespace juntamesa {
+
+// The listed tables of the store that are occupied, with an open sale that has a RES or PKR
+// ticket, and in no group at write time. The list ("03_02_01_", each number followed by "_")
+// is bound whole; a table matches only a whole entry, so table 1 does not match a list holding
+// 11. One row per ticket.
+const DialectTexts statements::adqValMesaJun {
+    .oracle = QStringLiteral(R"(SELECT
+   ME.NRMESA     , ME.NMMESA     , VE.CDFILIAL    , VE.CDLOJA,
+   VE.NRVENDAREST, ME.IDSTMESAAUX, VE.DTHRABERMESA
+FROM
+   MESA ME, VENDAREST VE, COMANDAVEN CO
+WHERE
+   (ME.CDFILIAL    = VE.CDFILIAL   ) AND
+   (ME.CDLOJA      = VE.CDLOJA     ) AND
+   (ME.NRMESA      = VE.NRMESA     ) AND
+   (ME.CDFILIAL    = CO.CDFILIAL   ) AND
+   (ME.CDLOJA      = CO.CDLOJA     ) AND
+   (ME.CDFILIAL    = :P_CDFILIAL   ) AND
+   (ME.CDLOJA      = :P_CDLOJA     ) AND
+   (ME.IDSTMESAAUX = 'O'           ) AND
+   (VE.DTHRFECHMESA IS NULL        ) AND
+   (VE.CDFILIAL    = CO.CDFILIAL   ) AND
+   (VE.NRVENDAREST = CO.NRVENDAREST) AND
+   ((CO.DSCOMANDA LIKE 'RES%') OR (CO.DSCOMANDA LIKE 'PKR%')) AND
+   (NOT EXISTS(SELECT MJ.NRMESA FROM MESAJUNCAO MJ
+               WHERE (MJ.CDFILIAL = ME.CDFILIAL) AND (MJ.CDLOJA = ME.CDLOJA) AND
+                     (MJ.NRMESA = ME.NRMESA))) AND
+   (INSTR('_' || :P_NRMESA, '_' || ME.NRMESA || '_')<>0)
+ORDER BY
+   ME.NRMESA)"),
+    .mssql = QStringLiteral(R"(SELECT
+   ME.NRMESA     , ME.NMMESA     , VE.CDFILIAL    , VE.CDLOJA,
+   VE.NRVENDAREST, ME.IDSTMESAAUX, VE.DTHRABERMESA
+FROM
+   MESA ME, VENDAREST VE, COMANDAVEN CO
+WHERE
+   (ME.CDFILIAL    = VE.CDFILIAL   ) AND
+   (ME.CDLOJA      = VE.CDLOJA     ) AND
+   (ME.NRMESA      = VE.NRMESA     ) AND
+   (ME.CDFILIAL    = CO.CDFILIAL   ) AND
+   (ME.CDLOJA      = CO.CDLOJA     ) AND
+   (ME.CDFILIAL    = :P_CDFILIAL   ) AND
+   (ME.CDLOJA      = :P_CDLOJA     ) AND
+   (ME.IDSTMESAAUX = 'O'           ) AND
+   (VE.DTHRFECHMESA IS NULL        ) AND
+   (VE.CDFILIAL    = CO.CDFILIAL   ) AND
+   (VE.NRVENDAREST = CO.NRVENDAREST) AND
+   ((CO.DSCOMANDA LIKE 'RES%') OR (CO.DSCOMANDA LIKE 'PKR%')) AND
+   (NOT EXISTS(SELECT MJ.NRMESA FROM MESAJUNCAO MJ
+               WHERE (MJ.CDFILIAL = ME.CDFILIAL) AND (MJ.CDLOJA = ME.CDLOJA) AND
+                     (MJ.NRMESA = ME.NRMESA))) AND
+   (CHARINDEX(CONCAT('_', ME.NRMESA, '_'), CONCAT('_', :P_NRMESA))<>0)
+ORDER BY
+   ME.NRMESA)"),
+    .postgresql = QStringLiteral(R"(SELECT
+   ME.NRMESA     , ME.NMMESA     , VE.CDFILIAL    , VE.CDLOJA,
+   VE.NRVENDAREST, ME.IDSTMESAAUX, VE.DTHRABERMESA
+FROM
+   MESA ME, VENDAREST VE, COMANDAVEN CO
+WHERE
+   (ME.CDFILIAL    = VE.CDFILIAL   ) AND
+   (ME.CDLOJA      = VE.CDLOJA     ) AND
+   (ME.NRMESA      = VE.NRMESA     ) AND
+   (ME.CDFILIAL    = CO.CDFILIAL   ) AND
+   (ME.CDLOJA      = CO.CDLOJA     ) AND
+   (ME.CDFILIAL    = :P_CDFILIAL   ) AND
+   (ME.CDLOJA      = :P_CDLOJA     ) AND
+   (ME.IDSTMESAAUX = 'O'           ) AND
+   (VE.DTHRFECHMESA IS NULL        ) AND
+   (VE.CDFILIAL    = CO.CDFILIAL   ) AND
+   (VE.NRVENDAREST = CO.NRVENDAREST) AND
+   ((CO.DSCOMANDA LIKE 'RES%') OR (CO.DSCOMANDA LIKE 'PKR%')) AND
+   (NOT EXISTS(SELECT MJ.NRMESA FROM MESAJUNCAO MJ
+               WHERE (MJ.CDFILIAL = ME.CDFILIAL) AND (MJ.CDLOJA = ME.CDLOJA) AND
+                     (MJ.NRMESA = ME.NRMESA))) AND
+   (STRPOS('_' || CAST(:P_NRMESA AS VARCHAR), '_' || ME.NRMESA || '_')<>0)
+ORDER BY
+   ME.NRMESA)"),
+    .sqlite = {},
+};
+
+const QString statements::acmInsMesaJuncao = QStringLiteral(R"(INSERT INTO MESAJUNCAO
+   (CDFILIAL, CDLOJA,  NRJUNMESA,  NRMESA)
+VALUES
+   (:P_CDFILIAL, :P_CDLOJA, :P_NRJUNMESA, :P_NRMESA))");
+
+void InsereMesasDaLista(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
+                        const QString &NRJUNMESA, const QString &NRMESA)
+{
+    AdoQuery &matching = dm.adqValMesaJun;
+    matching.close();
+    matching.setParameter(QStringLiteral("P_CDFILIAL"), CDFILIAL);
+    matching.setParameter(QStringLiteral("P_CDLOJA"), CDLOJA);
+    matching.setParameter(QStringLiteral("P_NRMESA"), NRMESA);
+    matching.open();
+    // A table whose sale has two RES or PKR tickets comes twice; it joins once.
+    QStringList tables;
+    QSet<QString> seen;
+    QSqlQuery &rows = matching.cursor();
+    while (rows.next()) {
+        const QString table = rows.value(0).toString();
+        if (!seen.contains(table)) {
+            seen.insert(table);
+            tables.append(table);
+        }
+    }
+    matching.close();
+
+    AdoCommand &insert = dm.acmInsMesaJuncao;
+    insert.setParameter(QStringLiteral("P_CDFILIAL"), CDFILIAL);
+    insert.setParameter(QStringLiteral("P_CDLOJA"), CDLOJA);
+    insert.setParameter(QStringLiteral("P_NRJUNMESA"), NRJUNMESA);
+    for (const QString &table : std::as_const(tables)) {
+        insert.setParameter(QStringLiteral("P_NRMESA"), table);
+        insert.execute();
+    }
+}
+
+} // namespace juntamesa

@@ -1,0 +1,38 @@
+#pragma once
+
+// The grouping data service: every call returns a result variant (empty after a successful
+// write, a data packet after a successful read, or the error text of any failure) and never
+// throws. getAdiantamento answers yes or no instead.
+
+#include "platform/ResultVariant.h"
+#include "server/TrdmJuntarMesa.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace juntamesa {
+
+// Reads
+ResultVariant getRetornaMesas(const QString &CDFILIAL, const QString &CDLOJA) noexcept;
+ResultVariant getVerificaJuncao(const QString &CDFILIAL, const QString &CDLOJA,
+                                const QString &NRJUNMESA) noexcept;
+ResultVariant getNrJuncao(const QString &CDFILIAL, const QString &CDLOJA) noexcept;
+ResultVariant getMesas(const QString &CDFILIAL, const QString &CDLOJA) noexcept;
+ResultVariant getPosicoesMesas(const QString &CDFILIAL, const QString &CDLOJA,
+                               const QString &NRJUNMESA) noexcept;
+// Single-byte texts of the terminal's code page.
+bool getAdiantamento(const QByteArray &CDFILIAL, const QByteArray &CDLOJA,
+                     const QByteArray &NRMESA) noexcept;
+
+// Writes. A table list holds table numbers each followed by "_", as in 03_02_01_.
+ResultVariant setICriaJuncao(const QString &CDFILIAL, const QString &CDLOJA,
+                             const QString &NRMESA) noexcept;
+ResultVariant setInsereMesa(const QString &CDFILIAL, const QString &CDLOJA,
+                            const QString &NRJUNMESA, const QString &NRMESA) noexcept;
+ResultVariant setNrLugarMesa(const QString &CDFILIAL, const QString &CDLOJA,
+                             const QString &NRVENDAREST, const QString &NRPRODCOMVEN,
+                             const QString &NRLUGARMESA, int NRLUGARMESAnovo) noexcept;
+ResultVariant setNrPesMesaVen(const QString &CDFILIAL, const QString &CDLOJA, const QString &NRMESA,
+                              const QString &NRVENDAREST, int NRPESMESAVEN) noexcept;
+
+} // namespace juntamesa

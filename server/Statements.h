@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Dialect.h"
+
+#include <QString>
+
+// The statements of the data module, each defined beside the operation that runs it.
+namespace juntamesa::statements {
+
+extern const QString adqMesaVen; // getRetornaMesas.cpp
+extern const QString adqValidaJuncao; // getVerificaJuncao.cpp
+extern const QString adqNrJuncao; // getNrJuncao.cpp
+extern const QString adqMesas; // getMesas.cpp
+extern const QString adqPosicoesMesas; // getPosicoesMesas.cpp
+extern const QString adqAdiantamento; // getAdiantamento.cpp
+extern const QString acmInsJuncaoMesa; // setICriaJuncao.cpp
+extern const QString acmInsMesaJuncao; // InsereMesasDaLista.cpp
+extern const DialectTexts adqValMesaJun; // InsereMesasDaLista.cpp
+extern const QString acmUpdNrLugarMesa; // setNrLugarMesa.cpp
+extern const QString acmUpdNrPesMesaVen; // setNrPesMesaVen.cpp
+
+} // namespace juntamesa::statements

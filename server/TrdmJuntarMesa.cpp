@@ -1,0 +1,97 @@
+#include "server/TrdmJuntarMesa.h"
+
+#include "server/Statements.h"
+#include "shared/database/GetStringConexVek.h"
+#include "shared/database/SetADODBSession.h"
+#include "shared/database/TdtmVekProxCodigo.h"
+
+namespace juntamesa {
+
+TrdmJuntarMesa *rdmJuntarMesa = nullptr;
+
+const QList<FieldDef> TrdmJuntarMesa::adqValMesaJunFields = {
+    {QStringLiteral("NRMESA"), FieldType::String, 4},
+    {QStringLiteral("NMMESA"), FieldType::String, 30},
+    {QStringLiteral("CDFILIAL"), FieldType::String, 4},
+    {QStringLiteral("CDLOJA"), FieldType::String, 10},
+    {QStringLiteral("NRVENDAREST"), FieldType::String, 10},
+    {QStringLiteral("IDSTMESAAUX"), FieldType::String, 1},
+    {QStringLiteral("DTHRABERMESA"), FieldType::DateTime, 0},
+};
+
+const QList<FieldDef> TrdmJuntarMesa::adqValidaJuncaoFields = {
+    {QStringLiteral("NRMESA"), FieldType::String, 4},
+    {QStringLiteral("IDSTMESAAUX"), FieldType::String, 1},
+};
+
+TrdmJuntarMesa::TrdmJuntarMesa()
+    : adqMesaVen(adcJuntarMesa, statements::adqMesaVen)
+    , dspMesaVen(adqMesaVen)
+    , acmInsJuncaoMesa(adcJuntarMesa, statements::acmInsJuncaoMesa)
+    , adqValMesaJun(adcJuntarMesa, statements::adqValMesaJun.mssql)
+    , assValMesaJun(adqValMesaJun, statements::adqValMesaJun)
+    , acmInsMesaJuncao(adcJuntarMesa, statements::acmInsMesaJuncao)
+    , adqValidaJuncao(adcJuntarMesa, statements::adqValidaJuncao)
+    , dspValidaJuncao(adqValidaJuncao, adqValidaJuncaoFields)
+    , adqNrJuncao(adcJuntarMesa, statements::adqNrJuncao)
+    , dspNrJuncao(adqNrJuncao)
+    , adqMesas(adcJuntarMesa, statements::adqMesas)
+    , dspMesas(adqMesas)
+    , acmUpdNrLugarMesa(adcJuntarMesa, statements::acmUpdNrLugarMesa)
+    , adqPosicoesMesas(adcJuntarMesa, statements::adqPosicoesMesas)
+    , dspPosicoesMesas(adqPosicoesMesas)
+    , acmUpdNrPesMesaVen(adcJuntarMesa, statements::acmUpdNrPesMesaVen)
+    , adqAdiantamento(adcJuntarMesa, statements::adqAdiantamento)
+{
+    adcJuntarMesa.setBeforeConnect([this](AdoConnection &c) { adcJuntarMesaBeforeConnect(c); });
+    adcJuntarMesa.setAfterConnect([this](AdoConnection &c) { adcJuntarMesaAfterConnect(c); });
+}
+
+TrdmJuntarMesa::~TrdmJuntarMesa() = default;
+
+void TrdmJuntarMesa::adcJuntarMesaBeforeConnect(AdoConnection &)
+{
+    adcJuntarMesa.setConnectionString(GetStringConexVek(QString()));
+}
+
+void TrdmJuntarMesa::adcJuntarMesaAfterConnect(AdoConnection &)
+{
+    SetADODBSession(adcJuntarMesa);
+    assValMesaJun.apply(adcJuntarMesa.dialect());
+}
+
+void TrdmJuntarMesa::MtsDataModuleActivate()
+{
+    TryConnect(adcJuntarMesa);
+}
+
+void TrdmJuntarMesa::MtsDataModuleDeactivate()
+{
+    adcJuntarMesa.setConnected(false);
+}
+
+void TrdmJuntarMesa::StartTrans()
+{
+    if (!adcJuntarMesa.inTransaction())
+        adcJuntarMesa.beginTrans();
+}
+
+void TrdmJuntarMesa::CommitTrans()
+{
+    if (adcJuntarMesa.inTransaction())
+        adcJuntarMesa.commitTrans();
+}
+
+void TrdmJuntarMesa::RollbackTrans()
+{
+    if (adcJuntarMesa.inTransaction())
+        adcJuntarMesa.rollbackTrans();
+}
+
+QString TrdmJuntarMesa::PrxJunMesa(const QString &CDFILIAL, const QString &CDLOJA)
+{
+    TdtmVekProxCodigo generator(adcJuntarMesa);
+    return generator.PrxJuncaoMesa(CDFILIAL, CDLOJA);
+}
+
+} // namespace juntamesa

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace juntamesa {
+
+// The shared library's _GetStringConexVek: the whole connection string of the terminal's
+// database, asked before every connection attempt. In order: the environment variable
+// JUNTAMESA_CONEXAO; the first line of "juntamesa.conexao" beside the executable that is not
+// blank or a '#' comment; the embedded SQLite database in the user's data directory.
+// (A leading underscore and capital letter is reserved in C++, hence the name without it.)
+QString GetStringConexVek(const QString &unused = {});
+
+// The connection string of the embedded database; creates its directory.
+QString defaultConnectionString();
+
+} // namespace juntamesa
