@@ -189,8 +189,12 @@ void AdoConnection::open()
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
             m_name.clear();
-            throwDatabaseError(error,
-                               QStringLiteral("Não foi possível conectar ao banco de dados"));
+            try {
+                throwDatabaseError(error,
+                                   QStringLiteral("Não foi possível conectar ao banco de dados"));
+            } catch (const DatabaseError &e) {
+                throw DatabaseError(withoutPassword(e.message()), e.nativeCode());
+            }
         }
         m_dialect = dialectOf(db.driver());
     }
@@ -202,6 +206,13 @@ void AdoConnection::open()
         close();
         throw;
     }
+}
+
+QString AdoConnection::withoutPassword(QString text) const
+{
+    if (!m_password.isEmpty())
+        text.replace(m_password, QStringLiteral("****"));
+    return text;
 }
 
 void AdoConnection::close()

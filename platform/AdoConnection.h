@@ -47,6 +47,7 @@ public:
     Dialect dialect() const { return m_dialect; }
     // The password the connection string carries, so that no error text ever shows it.
     const QString &password() const { return m_password; }
+    QString withoutPassword(QString text) const;
 
     void beginTrans();
     void commitTrans();

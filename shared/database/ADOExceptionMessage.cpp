@@ -30,9 +30,7 @@ QString ADOExceptionMessage(std::exception_ptr error, const AdoConnection &conne
     QString text = error ? describe(error) : QStringLiteral("Erro inesperado no serviço de dados.");
     if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
-    if (!connection.password().isEmpty())
-        text.replace(connection.password(), QStringLiteral("****"));
-    return text;
+    return connection.withoutPassword(text);
 }
 
 } // namespace juntamesa

@@ -1,0 +1,207 @@
+#include "cli/Cli.h"
+
+#include "cli/PacketTable.h"
+#include "db/DbSchema.h"
+#include "platform/DataPacketFile.h"
+#include "server/Srv_Dul47152.h"
+#include "shared/database/ADOExceptionMessage.h"
+
+#include <QMap>
+#include <functional>
+#include <memory>
+
+namespace juntamesa::cli {
+
+namespace {
+
+enum class Format { Xml, Table };
+
+struct Operation
+{
+    QStringList arguments; // names shown in the usage text
+    std::function<ResultVariant(const QStringList &)> call;
+};
+
+// Integer arguments are whole decimal numbers; anything else is a usage error.
+struct UsageFault
+{
+    QString text;
+};
+
+int integerArgument(const QString &text, const QString &name)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok)
+        throw UsageFault {QStringLiteral("%1 deve ser um número inteiro: %2").arg(name, text)};
+    return value;
+}
+
+const QMap<QString, Operation> &operations()
+{
+    static const QMap<QString, Operation> table = {
+        {QStringLiteral("getRetornaMesas"),
+         {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA")},
+          [](const QStringList &a) { return getRetornaMesas(a[0], a[1]); }}},
+        {QStringLiteral("getVerificaJuncao"),
+         {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"), QStringLiteral("NRJUNMESA")},
+          [](const QStringList &a) { return getVerificaJuncao(a[0], a[1], a[2]); }}},
+        {QStringLiteral("getNrJuncao"),
+         {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA")},
+          [](const QStringList &a) { return getNrJuncao(a[0], a[1]); }}},
+        {QStringLiteral("getMesas"),
+         {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA")},
+          [](const QStringList &a) { return getMesas(a[0], a[1]); }}},
+        {QStringLiteral("getPosicoesMesas"),
+         {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"), QStringLiteral("NRJUNMESA")},
+          [](const QStringList &a) { return getPosicoesMesas(a[0], a[1], a[2]); }}},
+        {QStringLiteral("setICriaJuncao"),
+         {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"), QStringLiteral("LISTA_MESAS")},
+          [](const QStringList &a) { return setICriaJuncao(a[0], a[1], a[2]); }}},
+        {QStringLiteral("setInsereMesa"),
+         {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"), QStringLiteral("NRJUNMESA"),
+           QStringLiteral("LISTA_MESAS")},
+          [](const QStringList &a) { return setInsereMesa(a[0], a[1], a[2], a[3]); }}},
+        {QStringLiteral("setNrLugarMesa"),
+         {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"), QStringLiteral("NRVENDAREST"),
+           QStringLiteral("NRPRODCOMVEN"), QStringLiteral("NRLUGARMESA"),
+           QStringLiteral("NOVO_LUGAR")},
+          [](const QStringList &a) {
+              return setNrLugarMesa(a[0], a[1], a[2], a[3], a[4],
+                                    integerArgument(a[5], QStringLiteral("NOVO_LUGAR")));
+          }}},
+        {QStringLiteral("setNrPesMesaVen"),
+         {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"), QStringLiteral("NRMESA"),
+           QStringLiteral("NRVENDAREST"), QStringLiteral("VALOR")},
+          [](const QStringList &a) {
+              return setNrPesMesaVen(a[0], a[1], a[2], a[3],
+                                     integerArgument(a[4], QStringLiteral("VALOR")));
+          }}},
+    };
+    return table;
+}
+
+void printUsage(QTextStream &err)
+{
+    err << "uso: juntamesa [--format xml|table] OPERAÇÃO ARGUMENTOS...\n"
+           "     juntamesa db init | db demo\n\n"
+           "A conexão vem de JUNTAMESA_CONEXAO, de juntamesa.conexao ao lado do executável ou\n"
+           "do banco SQLite embutido. Operações:\n";
+    for (auto it = operations().cbegin(); it != operations().cend(); ++it)
+        err << "  " << it.key() << ' ' << it->arguments.join(u' ') << '\n';
+    err << "  getAdiantamento CDFILIAL CDLOJA NRMESA    (imprime S ou N)\n";
+}
+
+// The data module lives for one command, as it does for one use of the screen.
+class DataModule
+{
+public:
+    DataModule()
+    {
+        rdmJuntarMesa = &m_module;
+        m_module.adcJuntarMesa.setConnected(true);
+    }
+    ~DataModule() { rdmJuntarMesa = nullptr; }
+    TrdmJuntarMesa &module() { return m_module; }
+
+private:
+    TrdmJuntarMesa m_module;
+};
+
+int printResult(const ResultVariant &result, Format format, QTextStream &out, QTextStream &err)
+{
+    if (const QString *error = std::get_if<QString>(&result)) {
+        err << *error << '\n';
+        return Failure;
+    }
+    if (const DataPacket *packet = std::get_if<DataPacket>(&result)) {
+        if (format == Format::Table)
+            out << packetTable(*packet);
+        else
+            out << QString::fromUtf8(writeDataPacket(*packet));
+    }
+    return Success;
+}
+
+int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    if (arguments.size() != 2
+        || (arguments[1] != QStringLiteral("init") && arguments[1] != QStringLiteral("demo"))) {
+        printUsage(err);
+        return UsageError;
+    }
+    DataModule dm;
+    AdoConnection &connection = dm.module().adcJuntarMesa;
+    if (!hasSchema(connection))
+        createSchema(connection);
+    if (arguments[1] == QStringLiteral("demo")) {
+        loadDemo(connection);
+        out << "Banco de demonstração pronto: filial 0001, loja 01.\n";
+    } else {
+        out << "Esquema pronto.\n";
+    }
+    return Success;
+}
+
+int runOperation(const QStringList &arguments, Format format, QTextStream &out, QTextStream &err)
+{
+    const QString name = arguments.first();
+    const QStringList values = arguments.mid(1);
+    if (name == QStringLiteral("getAdiantamento")) {
+        if (values.size() != 3) {
+            printUsage(err);
+            return UsageError;
+        }
+        DataModule dm;
+        out << (getAdiantamento(values[0].toLocal8Bit(), values[1].toLocal8Bit(),
+                                values[2].toLocal8Bit())
+                    ? "S\n"
+                    : "N\n");
+        return Success;
+    }
+    const auto operation = operations().constFind(name);
+    if (operation == operations().cend() || values.size() != operation->arguments.size()) {
+        printUsage(err);
+        return UsageError;
+    }
+    DataModule dm;
+    return printResult(operation->call(values), format, out, err);
+}
+
+} // namespace
+
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QStringList rest = arguments;
+    Format format = Format::Xml;
+    if (rest.size() >= 2 && rest.first() == QStringLiteral("--format")) {
+        if (rest[1] == QStringLiteral("table"))
+            format = Format::Table;
+        else if (rest[1] != QStringLiteral("xml")) {
+            printUsage(err);
+            return UsageError;
+        }
+        rest = rest.mid(2);
+    }
+    if (rest.isEmpty() || rest.first() == QStringLiteral("--help")) {
+        printUsage(err);
+        return rest.isEmpty() ? UsageError : Success;
+    }
+    try {
+        if (rest.first() == QStringLiteral("db"))
+            return runDatabaseCommand(rest, out, err);
+        return runOperation(rest, format, out, err);
+    } catch (const UsageFault &fault) {
+        err << fault.text << '\n';
+        return UsageError;
+    } catch (...) {
+        // Connecting is the one step outside the data service's own guard.
+        AdoConnection none;
+        err << ADOExceptionMessage(std::current_exception(),
+                                   rdmJuntarMesa ? rdmJuntarMesa->adcJuntarMesa : none, QString())
+            << '\n';
+        return Failure;
+    }
+}
+
+} // namespace juntamesa::cli
