@@ -1,0 +1,132 @@
+#include "shared/messages/DialogMessageService.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace juntamesa {
+
+namespace {
+
+constexpr QStringView accent = u"#CC5B2C";
+
+QString dialogStyle()
+{
+    return QStringLiteral("QFrame#frmMensagem { background: #FFFFFF; border: 2px solid %1; }"
+                          "QLabel { font-family: Arial; font-size: 13px; color: #333333; }"
+                          "QLabel#lblTitulo { font-weight: bold; color: %1; }"
+                          "QLabel#lblTexto[bloqueio=\"true\"] { color: %1; }"
+                          "QPushButton { min-width: 96px; min-height: 44px; border-radius: 8px;"
+                          " font-family: Arial; font-size: 13px; font-weight: bold;"
+                          " background: %1; color: #FFFFFF; border: 2px solid %1; }"
+                          "QPushButton:pressed { background: #A8461F; border-color: #A8461F; }"
+                          "QPushButton:focus { border-color: #7A3215; }"
+                          "QPushButton#btnNao { background: #FFFFFF; color: %1; }"
+                          "QPushButton#btnNao:pressed { background: #F6E1D8; }")
+        .arg(accent);
+}
+
+QLabel *textLabel(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QPushButton *button(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *result = new QPushButton(text, parent);
+    result->setObjectName(name);
+    result->setCursor(Qt::PointingHandCursor);
+    return result;
+}
+
+// The answer buttons: "Sim" accepts and "Não" rejects a question; "OK" accepts anything else.
+QHBoxLayout *buttonRow(QDialog &dialog, TTipoMsg tipo)
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(16);
+    row->addStretch();
+    QPushButton *accept = nullptr;
+    if (tipo == tmPergunta) {
+        accept = button(QStringLiteral("Sim"), QStringLiteral("btnSim"), &dialog);
+        QPushButton *reject = button(QStringLiteral("Não"), QStringLiteral("btnNao"), &dialog);
+        QObject::connect(reject, &QPushButton::clicked, &dialog, &QDialog::reject);
+        row->addWidget(accept);
+        row->addWidget(reject);
+    } else {
+        accept = button(QStringLiteral("OK"), QStringLiteral("btnOk"), &dialog);
+        row->addWidget(accept);
+    }
+    QObject::connect(accept, &QPushButton::clicked, &dialog, &QDialog::accept);
+    accept->setDefault(true);
+    accept->setFocus();
+    row->addStretch();
+    return row;
+}
+
+void buildContent(QDialog &dialog, const QString &texto, const QString &titulo, TTipoMsg tipo)
+{
+    auto *frame = new QFrame(&dialog);
+    frame->setObjectName(QStringLiteral("frmMensagem"));
+    auto *content = new QVBoxLayout(frame);
+    content->setContentsMargins(28, 24, 28, 20);
+    content->setSpacing(20);
+    if (!titulo.isEmpty())
+        content->addWidget(textLabel(titulo, QStringLiteral("lblTitulo"), frame));
+    QLabel *text = textLabel(texto, QStringLiteral("lblTexto"), frame);
+    text->setProperty("bloqueio", tipo == tmBloqueio);
+    text->setMinimumWidth(320);
+    content->addWidget(text);
+    content->addLayout(buttonRow(dialog, tipo));
+
+    auto *outer = new QVBoxLayout(&dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+}
+
+void centre(QDialog &dialog, const QWidget *parent)
+{
+    dialog.adjustSize();
+    QRect area;
+    if (parent)
+        area = parent->frameGeometry();
+    else if (const QScreen *screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isValid())
+        dialog.move(area.center() - dialog.rect().center());
+}
+
+} // namespace
+
+bool DialogMessageService::Mensagem(const QString &texto, const QString &titulo, const QString &,
+                                    const QString &, TTipoMsg tipo, const QString &,
+                                    const QString &, int, ClientDataSet *)
+{
+    QWidget *parent = QApplication::activeWindow();
+    QDialog dialog(parent, Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.setObjectName(QStringLiteral("dlgMensagem"));
+    dialog.setWindowTitle(titulo);
+    dialog.setModal(true);
+    dialog.setStyleSheet(dialogStyle());
+    buildContent(dialog, texto, titulo, tipo);
+    centre(dialog, parent);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    return tipo == tmPergunta && accepted;
+}
+
+void installDialogMessageService()
+{
+    static DialogMessageService service;
+    setMessageService(&service);
+}
+
+} // namespace juntamesa

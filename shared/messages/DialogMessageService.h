@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shared/messages/MessageService.h"
+
+namespace juntamesa {
+
+// Shows each message in a modal box in the screen's style: "OK" for information and blocked
+// operations, "Sim" and "Não" for questions. Enter answers OK or Sim, Esc answers Não or closes.
+// The box is "dlgMensagem", its text "lblTexto" and its buttons "btnSim", "btnNao" and "btnOk".
+class DialogMessageService : public MessageService
+{
+public:
+    bool Mensagem(const QString &texto, const QString &titulo, const QString &arg3,
+                  const QString &pergunta, TTipoMsg tipo, const QString &arg6,
+                  const QString &idEsquema, int arg8, ClientDataSet *dataSet) override;
+};
+
+// Sends every message to a DialogMessageService from now on.
+void installDialogMessageService();
+
+} // namespace juntamesa

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/ResultVariant.h"
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace juntamesa {
+
+// The error a data-service call reported, with where it was checked.
+class EMensagemMetodo : public std::exception
+{
+public:
+    EMensagemMetodo(QString text, QString metodo, QString unidade, QString contexto);
+
+    const QString &message() const { return m_message; }
+    const QString &metodo() const { return m_metodo; }
+    const QString &unidade() const { return m_unidade; }
+    const QString &contexto() const { return m_contexto; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QString m_metodo;
+    QString m_unidade;
+    QString m_contexto;
+    QByteArray m_utf8;
+};
+
+// Checks a data-service result: returns its data packet (an empty one for an empty result) and
+// throws EMensagemMetodo with the error text exactly as given. It shows nothing: the general
+// error handler shows the error, so mostrar, codigo and idEsquema do not change what happens here.
+DataPacket MensagemMetodo(const ResultVariant &result, bool mostrar, int codigo,
+                          const QString &metodo, const QString &unidade, const QString &contexto,
+                          const QString &idEsquema);
+
+} // namespace juntamesa

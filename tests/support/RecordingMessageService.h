@@ -1,0 +1,56 @@
+#pragma once
+
+#include "shared/messages/MessageService.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+namespace juntamesa::testing {
+
+struct RecordedMessage
+{
+    QString texto;
+    TTipoMsg tipo = tmInformacao;
+    QString pergunta;
+    QString idEsquema;
+};
+
+// Records every message in order and answers questions from a script. It installs itself while
+// it lives and restores the default service when destroyed.
+class RecordingMessageService : public MessageService
+{
+public:
+    RecordingMessageService() { setMessageService(this); }
+    ~RecordingMessageService() override { setMessageService(nullptr); }
+    RecordingMessageService(const RecordingMessageService &) = delete;
+    RecordingMessageService &operator=(const RecordingMessageService &) = delete;
+
+    // Queues the answer to the next question that has none yet.
+    void answerNext(bool sim) { m_answers.enqueue(sim); }
+
+    const QList<RecordedMessage> &messages() const { return m_messages; }
+    // True once a question was asked with no scripted answer left (it was answered false).
+    bool ranOutOfAnswers() const { return m_ranOut; }
+
+    bool Mensagem(const QString &texto, const QString &, const QString &, const QString &pergunta,
+                  TTipoMsg tipo, const QString &, const QString &idEsquema, int,
+                  ClientDataSet *) override
+    {
+        m_messages.append({texto, tipo, pergunta, idEsquema});
+        if (tipo != tmPergunta)
+            return false;
+        if (m_answers.isEmpty()) {
+            m_ranOut = true;
+            return false;
+        }
+        return m_answers.dequeue();
+    }
+
+private:
+    QList<RecordedMessage> m_messages;
+    QQueue<bool> m_answers;
+    bool m_ranOut = false;
+};
+
+} // namespace juntamesa::testing
