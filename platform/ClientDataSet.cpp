@@ -127,6 +127,16 @@ void ClientDataSet::First()
     setCurrent(0);
 }
 
+void ClientDataSet::setRecNo(int row)
+{
+    postPending();
+    if (row < 0 || row >= RecordCount() || row == m_current)
+        return;
+    m_bof = false;
+    m_eof = false;
+    setCurrent(row);
+}
+
 void ClientDataSet::Last()
 {
     postPending();

@@ -41,6 +41,8 @@ public:
     bool IsEmpty() const { return m_rows.isEmpty(); }
     int RecordCount() const { return int(m_rows.size()); }
     int RecNo() const { return m_current; }
+    // Makes a row current, as a click on a bound grid's row does; out of range does nothing.
+    void setRecNo(int row);
     bool Locate(const QString &field, const QVariant &value);
 
     void Insert();
