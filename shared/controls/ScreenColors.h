@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QColor>
+
+// The colours of the table-grouping screen's buttons.
+namespace juntamesa::ScreenColors {
+
+inline constexpr QColor accent {0xCC, 0x5B, 0x2C};
+inline constexpr QColor confirmFill {0x22, 0xDD, 0x64};
+inline constexpr QColor confirmPicture {0x27, 0xAE, 0x60};
+inline constexpr QColor disabledFill {0xCC, 0xCC, 0xCC};
+inline constexpr QColor grey {0x80, 0x80, 0x80};
+inline constexpr QColor white {0xFF, 0xFF, 0xFF};
+
+} // namespace juntamesa::ScreenColors
