@@ -4,7 +4,9 @@
 #include "db/DbSchema.h"
 #include "platform/DataPacketFile.h"
 #include "server/Srv_Dul47152.h"
+#include "server/TrdmJuntarMesa.h"
 #include "shared/database/ADOExceptionMessage.h"
+#include "shared/terminal/TerminalContextPath.h"
 
 #include <QMap>
 #include <functional>
@@ -123,6 +125,23 @@ int printResult(const ResultVariant &result, Format format, QTextStream &out, QT
     return Success;
 }
 
+// The terminal context of the demo terminal, beside this executable (and so beside the host).
+QString writeDemoTerminalContext()
+{
+    DataPacket context({{QStringLiteral("IDESQUEMA"), FieldType::String, 10},
+                        {QStringLiteral("CDOPERADORLOGIN"), FieldType::String, 10},
+                        {QStringLiteral("NMOPERADORLOGIN"), FieldType::String, 40},
+                        {QStringLiteral("CDFILIAL"), FieldType::String, 4},
+                        {QStringLiteral("CDLOJA"), FieldType::String, 10},
+                        {QStringLiteral("CDCAIXA"), FieldType::String, 10}});
+    context.appendRow({QStringLiteral("1"), QStringLiteral("0042"),
+                       QStringLiteral("João Conceição"), QStringLiteral("0001"),
+                       QStringLiteral("01"), QStringLiteral("001")});
+    const QString path = terminalContextPath();
+    writeDataPacketFile(context, path);
+    return path;
+}
+
 int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     if (arguments.size() != 2
@@ -136,7 +155,9 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
         createSchema(connection);
     if (arguments[1] == QStringLiteral("demo")) {
         loadDemo(connection);
-        out << "Banco de demonstração pronto: filial 0001, loja 01.\n";
+        const QString context = writeDemoTerminalContext();
+        out << "Banco de demonstração pronto: filial 0001, loja 01.\n"
+            << "Contexto do terminal de demonstração: " << context << '\n';
     } else {
         out << "Esquema pronto.\n";
     }

@@ -5,12 +5,15 @@
 // throws. getAdiantamento answers yes or no instead.
 
 #include "platform/ResultVariant.h"
-#include "server/TrdmJuntarMesa.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace juntamesa {
+
+class TrdmJuntarMesa;
+// The one data module, set only while the screen is open (or a command of the CLI runs).
+extern TrdmJuntarMesa *rdmJuntarMesa;
 
 // Reads
 ResultVariant getRetornaMesas(const QString &CDFILIAL, const QString &CDLOJA) noexcept;

@@ -53,7 +53,6 @@ public:
     static const QList<FieldDef> adqValidaJuncaoFields;
 };
 
-// Exported: the one data module, set only while the screen is open.
 extern TrdmJuntarMesa *rdmJuntarMesa;
 
 } // namespace juntamesa

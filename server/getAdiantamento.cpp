@@ -1,5 +1,6 @@
 #include "platform/Windows1252.h"
 #include "server/Srv_Dul47152.h"
+#include "server/TrdmJuntarMesa.h"
 #include "server/Statements.h"
 
 namespace juntamesa {

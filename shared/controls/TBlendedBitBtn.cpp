@@ -1,5 +1,7 @@
 #include "shared/controls/TBlendedBitBtn.h"
 
+#include <QEvent>
+
 #include "shared/controls/ScreenColors.h"
 
 #include <QFocusEvent>
@@ -246,6 +248,13 @@ void TBlendedBitBtn::paintFocusRing(QPainter &painter) const
     painter.setPen(QPen(currentFontColor(), 1, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shapePath(m_shape, ring));
+}
+
+bool TBlendedBitBtn::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip && !m_showHint)
+        return true;
+    return QAbstractButton::event(event);
 }
 
 } // namespace juntamesa

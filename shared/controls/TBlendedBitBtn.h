@@ -70,7 +70,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // Whether the button shows its hint (tool tip) when the pointer rests on it.
+    bool showHint() const { return m_showHint; }
+    void setShowHint(bool show) { m_showHint = show; }
+
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
@@ -99,6 +104,7 @@ private:
     int m_margin = -1;
     int m_spacing = 4;
     bool m_keyboardFocus = false;
+    bool m_showHint = true;
 };
 
 } // namespace juntamesa

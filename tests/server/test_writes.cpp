@@ -2,6 +2,7 @@
 #include "PacketText.h"
 #include "StoreBuilder.h"
 #include "server/Srv_Dul47152.h"
+#include "server/TrdmJuntarMesa.h"
 #include "server/Statements.h"
 
 #include <QSqlDriver>

@@ -1,0 +1,28 @@
+#include "client/MessageTable.h"
+
+namespace juntamesa {
+
+QStringList msgPadraoLines()
+{
+    return {
+        QStringLiteral("CONF|Confirma o agrupamento das mesas?"),
+        QStringLiteral("OPEINV|Operação bloqueada. Mesas a serem agrupadas devem ser informadas."),
+        QStringLiteral("TRANSOK|Agrupamento realizado com sucesso."),
+        QStringLiteral("Conta_solicitada|Operação bloqueada. A conta do agrupamento já foi "
+                       "solicitada."),
+        QStringLiteral("OPE_N_MES|Operação bloqueada. Não há mesas ocupadas."),
+        QStringLiteral("Mot_Agr_Mes1|Agrupamento de mesa."),
+        QStringLiteral("Mot_Agr_Mes|Mesas agrupadas:"),
+        QStringLiteral("Mot_Agr_Adi|foram adicionadas as mesas nº"),
+        QStringLiteral("Mot_Agrup|No agrupamento nº"),
+        QStringLiteral("ADICMESA|Adicionar Mesa ao Agrupamento %s"),
+        QStringLiteral("AGRUPAMENTO|Incluir Agrupamento"),
+        QStringLiteral("MESA_ADT|Operação bloqueada. A mesa informada já possui adiantamento de "
+                       "conta."),
+        // Shown when the store has no group after a grouping was written.
+        QStringLiteral("N_AGRUPAMENTO|Nenhum agrupamento de mesas foi encontrado para esta "
+                       "loja."),
+    };
+}
+
+} // namespace juntamesa

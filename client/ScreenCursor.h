@@ -1,0 +1,11 @@
+#pragma once
+
+namespace juntamesa {
+
+// The application-wide hourglass: shown while the screen is built and its list loads, given back
+// once the screen waits for the user, and always given back by the entry's clean-up.
+void ShowHourglass();
+void RestoreCursor();
+bool HourglassShown();
+
+} // namespace juntamesa

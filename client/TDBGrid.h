@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QTableView>
+#include <functional>
+
+namespace juntamesa {
+
+class ClientDataSet;
+class ClientDataSetModel;
+
+// A read-only grid bound to a client data set: it shows the data set's rows, highlights its
+// current row and makes a clicked row current. Its key-down event may clear the key, and the
+// grid then never sees it.
+class TDBGrid : public QTableView
+{
+    Q_OBJECT
+public:
+    using KeyDown = std::function<void(int &key, Qt::KeyboardModifiers shift)>;
+
+    explicit TDBGrid(QWidget *parent = nullptr);
+
+    void setDataSource(ClientDataSet *dataSet, ClientDataSetModel *model);
+    void setOnKeyDown(KeyDown handler) { m_onKeyDown = std::move(handler); }
+    // The grid's own colours: white cells with black text, and a highlight that stays visible
+    // when the grid has no focus.
+    void SetDefaultColors(bool keepTitle);
+
+    void keyboardSearch(const QString &) override {}
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void followCurrentRow(const QModelIndex &current);
+
+    ClientDataSet *m_dataSet = nullptr;
+    KeyDown m_onKeyDown;
+};
+
+} // namespace juntamesa

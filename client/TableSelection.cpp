@@ -1,0 +1,177 @@
+// The two table lists and the moves between them: add one, add all, remove all, remove one.
+#include "client/TDBGrid.h"
+#include "client/TfrmJuntarMesa.h"
+#include "client/UnitState.h"
+#include "platform/Windows1252.h"
+#include "server/Srv_Dul47152.h"
+#include "shared/controls/TBlendedBitBtn.h"
+#include "shared/messages/Abort.h"
+#include "shared/messages/TextServices.h"
+
+namespace juntamesa {
+
+namespace {
+
+const QString NRMESA = QStringLiteral("NRMESA");
+const QString NMMESA = QStringLiteral("NMMESA");
+
+// A row moved back to the available list keeps these, so that a table with an advance payment
+// is still refused when it is added singly again.
+const QStringList kKeptColumns = {QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"),
+                                  QStringLiteral("IDSTMESAAUX")};
+
+} // namespace
+
+// One row from the source's current row to the target; the new row becomes the target's current
+// row and the row after the deleted one (or before it, at the end) the source's.
+void TfrmJuntarMesa::MoveLinha(ClientDataSet &origem, ClientDataSet &destino)
+{
+    destino.Insert();
+    destino.setFieldText(NRMESA, origem.fieldText(NRMESA));
+    destino.setFieldText(NMMESA, origem.fieldText(NMMESA));
+    for (const QString &column : kKeptColumns) {
+        if (origem.hasField(column) && destino.hasField(column))
+            destino.setFieldText(column, origem.fieldText(column));
+    }
+    destino.Post();
+    origem.Delete();
+}
+
+void TfrmJuntarMesa::CriaSelecao()
+{
+    if (!PrimeiraInclusao)
+        return;
+    PrimeiraInclusao = false;
+    cdsMesaJun.CreateDataSet();
+}
+
+void TfrmJuntarMesa::AtualizaDicas()
+{
+    for (TBlendedBitBtn *button : {sbtRemover, sbtRemoverT, sbtAdicionar, sbtAdicionarT})
+        button->setShowHint(button->isEnabled());
+}
+
+void TfrmJuntarMesa::sbtAdicionarClick(QObject *)
+{
+    if (cdsMesaVen.IsEmpty())
+        return;
+    CriaSelecao();
+    const QString mesa = Ajusta(cdsMesaVen.fieldText(NRMESA), 4);
+    if (getAdiantamento(toWindows1252(cdsMesaVen.fieldText(QStringLiteral("CDFILIAL"))),
+                        toWindows1252(cdsMesaVen.fieldText(QStringLiteral("CDLOJA"))),
+                        toWindows1252(mesa))) {
+        Aviso(msgPadrao.Msg(QStringLiteral("MESA_ADT")), tmBloqueio);
+        Abort();
+    }
+    MoveLinha(cdsMesaVen, cdsMesaJun);
+    if (cdsMesaVen.IsEmpty()) {
+        sbtAdicionar->setEnabled(false);
+        sbtAdicionarT->setEnabled(false);
+    }
+    sbtRemover->setEnabled(true);
+    sbtRemoverT->setEnabled(true);
+    AtualizaDicas();
+}
+
+void TfrmJuntarMesa::sbtAdicionarTClick(QObject *)
+{
+    CriaSelecao();
+    cdsMesaVen.First();
+    while (!cdsMesaVen.Eof())
+        MoveLinha(cdsMesaVen, cdsMesaJun);
+    if (cdsMesaVen.IsEmpty()) {
+        sbtAdicionar->setEnabled(false);
+        sbtAdicionarT->setEnabled(false);
+    }
+    sbtRemover->setEnabled(true);
+    sbtRemoverT->setEnabled(true);
+    AtualizaDicas();
+}
+
+void TfrmJuntarMesa::sbtRemoverTClick(QObject *)
+{
+    if (PrimeiraInclusao)
+        return;
+    cdsMesaJun.First();
+    while (!cdsMesaJun.Eof())
+        MoveLinha(cdsMesaJun, cdsMesaVen);
+    if (!cdsMesaVen.IsEmpty()) {
+        sbtAdicionar->setEnabled(true);
+        sbtAdicionarT->setEnabled(true);
+    }
+    if (cdsMesaJun.IsEmpty()) {
+        sbtRemover->setEnabled(false);
+        sbtRemoverT->setEnabled(false);
+    }
+    AtualizaDicas();
+}
+
+void TfrmJuntarMesa::sbtRemoverClick(QObject *)
+{
+    if (PrimeiraInclusao || cdsMesaJun.IsEmpty())
+        return;
+    MoveLinha(cdsMesaJun, cdsMesaVen);
+    if (!cdsMesaVen.IsEmpty()) {
+        sbtAdicionar->setEnabled(true);
+        sbtAdicionarT->setEnabled(true);
+    }
+    if (cdsMesaJun.IsEmpty()) {
+        sbtRemover->setEnabled(false);
+        sbtRemoverT->setEnabled(false);
+    }
+    AtualizaDicas();
+}
+
+void TfrmJuntarMesa::sbtAntOrigClick(QObject *)
+{
+    cdsMesaVen.Prior();
+}
+
+void TfrmJuntarMesa::sbtProxOrigClick(QObject *)
+{
+    cdsMesaVen.Next();
+}
+
+void TfrmJuntarMesa::sbtAntDestClick(QObject *)
+{
+    if (!PrimeiraInclusao && !cdsMesaJun.IsEmpty())
+        cdsMesaJun.Prior();
+}
+
+void TfrmJuntarMesa::sbtProxDestClick(QObject *)
+{
+    if (!PrimeiraInclusao && !cdsMesaJun.IsEmpty())
+        cdsMesaJun.Next();
+}
+
+// The letters test the lists, not the buttons: an empty list has an empty current table number.
+void TfrmJuntarMesa::FormKeyPress(QObject *, QChar &key)
+{
+    const QChar letter = key >= u'a' && key <= u'z' ? key.toUpper() : key;
+    const bool temOrigem = !EmptyString(cdsMesaVen.fieldText(NRMESA));
+    const bool temDestino = !EmptyString(cdsMesaJun.fieldText(NRMESA));
+    if (letter == u'A' && temOrigem)
+        sbtAdicionarClick(sbtAdicionar);
+    else if (letter == u'B' && temOrigem)
+        sbtAdicionarTClick(sbtAdicionarT);
+    else if (letter == u'C' && temDestino)
+        sbtRemoverTClick(sbtRemoverT);
+    else if (letter == u'D' && temDestino)
+        sbtRemoverClick(sbtRemover);
+}
+
+// Ctrl+Delete (exactly Ctrl, neither Shift nor Alt) would run the grid's delete-row command.
+void TfrmJuntarMesa::dbgMesaKeyDown(QObject *, int &key, Qt::KeyboardModifiers shift)
+{
+    if (key == Qt::Key_Delete
+        && (shift & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))
+            == Qt::ControlModifier)
+        key = 0;
+}
+
+void TfrmJuntarMesa::dbgMesaJunKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift)
+{
+    dbgMesaKeyDown(sender, key, shift);
+}
+
+} // namespace juntamesa

@@ -1,0 +1,220 @@
+#include "client/TfrmJuntarMesa.h"
+
+#include "client/MessageTable.h"
+#include "client/ScreenCursor.h"
+#include "client/TDBGrid.h"
+#include "client/TFooterLabel.h"
+#include "client/UnitState.h"
+#include "platform/DataPacketFile.h"
+#include "server/Srv_Dul47152.h"
+#include "server/TrdmJuntarMesa.h"
+#include "shared/controls/TBlendedBitBtn.h"
+#include "shared/fiscal/FiscalServices.h"
+#include "shared/messages/MensagemMetodo.h"
+#include "shared/messages/MessageService.h"
+#include "shared/messages/TextServices.h"
+#include "shared/messages/Trad.h"
+#include "shared/terminal/TerminalContextPath.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+
+namespace juntamesa {
+
+namespace {
+
+const QList<ClientDataSetModel::Column> kGridColumns = {
+    {QStringLiteral("NRMESA"), QStringLiteral("Mesa")},
+};
+
+} // namespace
+
+TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
+    : QDialog(owner)
+    , dtsMesaVen(&cdsMesaVen, kGridColumns)
+    , dtsMesaJun(&cdsMesaJun, kGridColumns)
+    , msgPadrao(msgPadraoLines())
+{
+    setObjectName(QStringLiteral("frmJuntarMesa"));
+    setModal(true);
+    cdsMesaVen.setFieldDefs({{QStringLiteral("NRMESA"), FieldType::String, 4},
+                             {QStringLiteral("NMMESA"), FieldType::String, 20},
+                             {QStringLiteral("CDFILIAL"), FieldType::String, 20},
+                             {QStringLiteral("CDLOJA"), FieldType::String, 20},
+                             {QStringLiteral("IDSTMESAAUX"), FieldType::String, 20}});
+    cdsMesaVen.setIndexFieldNames(QStringLiteral("NRMESA"));
+    cdsMesaJun.setFieldDefs({{QStringLiteral("NRMESA"), FieldType::String, 4},
+                             {QStringLiteral("NMMESA"), FieldType::String, 20},
+                             {QStringLiteral("CDFILIAL"), FieldType::String, 20},
+                             {QStringLiteral("CDLOJA"), FieldType::String, 20},
+                             {QStringLiteral("NRVENDAREST"), FieldType::String, 20},
+                             {QStringLiteral("IDSTMESAAUX"), FieldType::String, 20},
+                             {QStringLiteral("DTHRABERMESA"), FieldType::DateTime, 0}});
+    cdsMesaJun.setIndexFieldNames(QStringLiteral("NRMESA"));
+    createComponents();
+    bindEvents();
+    qApp->installEventFilter(this);
+    FormCreate(this);
+}
+
+TfrmJuntarMesa::~TfrmJuntarMesa()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TfrmJuntarMesa::bindEvents()
+{
+    const auto click = [this](TBlendedBitBtn *button, const char *name,
+                              void (TfrmJuntarMesa::*handler)(QObject *)) {
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button, name, handler] { guarded(name, [&] { (this->*handler)(button); }); });
+    };
+    click(sbtConfirmar, "sbtConfirmarClick", &TfrmJuntarMesa::sbtConfirmarClick);
+    click(sbtSair, "sbtSairClick", &TfrmJuntarMesa::sbtSairClick);
+    click(blbTabAnterior, "sbtAntOrigClick", &TfrmJuntarMesa::sbtAntOrigClick);
+    click(sbtProxOrig, "sbtProxOrigClick", &TfrmJuntarMesa::sbtProxOrigClick);
+    click(sbtAntDest, "sbtAntDestClick", &TfrmJuntarMesa::sbtAntDestClick);
+    click(sbtProxDest, "sbtProxDestClick", &TfrmJuntarMesa::sbtProxDestClick);
+    click(sbtAdicionar, "sbtAdicionarClick", &TfrmJuntarMesa::sbtAdicionarClick);
+    click(sbtAdicionarT, "sbtAdicionarTClick", &TfrmJuntarMesa::sbtAdicionarTClick);
+    click(sbtRemoverT, "sbtRemoverTClick", &TfrmJuntarMesa::sbtRemoverTClick);
+    click(sbtRemover, "sbtRemoverClick", &TfrmJuntarMesa::sbtRemoverClick);
+    dbgMesa->setOnKeyDown([this](int &key, Qt::KeyboardModifiers shift) {
+        dbgMesaKeyDown(dbgMesa, key, shift);
+    });
+    dbgMesaJun->setOnKeyDown([this](int &key, Qt::KeyboardModifiers shift) {
+        dbgMesaJunKeyDown(dbgMesaJun, key, shift);
+    });
+}
+
+void TfrmJuntarMesa::FormCreate(QObject *sender)
+{
+    Trad(qobject_cast<QWidget *>(sender));
+}
+
+void TfrmJuntarMesa::InicializaForm(const QString &NrJunMesa)
+{
+    NrJunMesaAtual = NrJunMesa;
+    MesasCarregadas = false;
+    if (!rdmJuntarMesa)
+        rdmJuntarMesa = new TrdmJuntarMesa;
+    rdmJuntarMesa->adcJuntarMesa.setConnected(true);
+    lblCodTela->setText(MontaRodapeGeral(true, QStringLiteral("DUL47152"), QStringLiteral("S")));
+    LerParametrosVek();
+    PrimeiraInclusao = true;
+    dbgMesaJun->SetDefaultColors(true);
+    dbgMesa->SetDefaultColors(true);
+}
+
+// The six context values come from the first row of the terminal context file, each as text;
+// without the file they stay empty. A column missing from the file is an error.
+void TfrmJuntarMesa::LerParametrosVek()
+{
+    const QString path = terminalContextPath();
+    if (!QFileInfo::exists(path))
+        return;
+    cdsParametrosVek.setData(readDataPacketFile(path));
+    cdsParametrosVek.First();
+    IdEsquema = cdsParametrosVek.fieldText(QStringLiteral("IDESQUEMA"));
+    CdOperadorLogin = cdsParametrosVek.fieldText(QStringLiteral("CDOPERADORLOGIN"));
+    NmOperadorLogin = cdsParametrosVek.fieldText(QStringLiteral("NMOPERADORLOGIN"));
+    CdFilial = cdsParametrosVek.fieldText(QStringLiteral("CDFILIAL"));
+    CdLoja = cdsParametrosVek.fieldText(QStringLiteral("CDLOJA"));
+    CdCaixa = cdsParametrosVek.fieldText(QStringLiteral("CDCAIXA"));
+}
+
+void TfrmJuntarMesa::FormActivate(QObject *)
+{
+    update();
+    if (!MesasCarregadas) {
+        MesasCarregadas = true;
+        const ResultVariant result = getRetornaMesas(CdFilial, CdLoja);
+        // The screen now waits for the user: the pointer is theirs again.
+        RestoreCursor();
+        const DataPacket mesas = MensagemMetodo(result, true, 0, QStringLiteral("getRetornaMesas"),
+                                                QString::fromLatin1(UnitName),
+                                                contexto({CdFilial, CdLoja}), IdEsquema);
+        cdsMesaVen.setData(mesas);
+    }
+    if (EmptyString(NrJunMesaAtual))
+        lblCabec->setText(msgPadrao.Msg(QStringLiteral("AGRUPAMENTO")));
+    else
+        lblCabec->setText(msgPadrao.Msg(QStringLiteral("ADICMESA"))
+                              .replace(QStringLiteral("%s"), NrJunMesaAtual));
+}
+
+void TfrmJuntarMesa::FormClose(QObject *, int &)
+{
+    FormCriado = false;
+    deleteLater();
+}
+
+void TfrmJuntarMesa::sbtSairClick(QObject *)
+{
+    close();
+}
+
+void TfrmJuntarMesa::FormKeyDown(QObject *, int &key, Qt::KeyboardModifiers)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        sbtConfirmarClick(sbtConfirmar);
+    if (key == Qt::Key_Escape)
+        sbtSairClick(sbtSair);
+    if (key == Qt::Key_F1)
+        RelFiscais();
+}
+
+bool TfrmJuntarMesa::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        guarded("FormActivate", [this] { FormActivate(this); });
+    return QDialog::event(event);
+}
+
+void TfrmJuntarMesa::closeEvent(QCloseEvent *event)
+{
+    int action = 0;
+    FormClose(this, action);
+    QDialog::closeEvent(event);
+}
+
+// The form previews every key: its handlers run before the focused control's, which then gets
+// the key as usual.
+bool TfrmJuntarMesa::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !isVisible())
+        return false;
+    QWidget *focus = QApplication::focusWidget();
+    const QObject *receiver = focus && isAncestorOf(focus) ? focus : this;
+    if (watched != receiver)
+        return false;
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    int key = keyEvent->key();
+    guarded("FormKeyDown", [&] { FormKeyDown(this, key, keyEvent->modifiers()); });
+    if (!keyEvent->text().isEmpty()) {
+        QChar character = keyEvent->text().at(0);
+        guarded("FormKeyPress", [&] { FormKeyPress(this, character); });
+    }
+    return false;
+}
+
+QString TfrmJuntarMesa::contexto(std::initializer_list<QString> partes) const
+{
+    return QStringList(partes).join(u'-');
+}
+
+bool TfrmJuntarMesa::Pergunta(const QString &texto)
+{
+    return Mensagem(texto, QString(), QStringLiteral("N"), QStringLiteral("S"), tmPergunta,
+                    QString(), IdEsquema, 0, nullptr);
+}
+
+void TfrmJuntarMesa::Aviso(const QString &texto, TTipoMsg tipo)
+{
+    Mensagem(texto, QString(), QStringLiteral("N"), QStringLiteral("N"), tipo, QString(), IdEsquema,
+             0, nullptr);
+}
+
+} // namespace juntamesa

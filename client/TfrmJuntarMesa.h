@@ -1,0 +1,126 @@
+#pragma once
+
+#include "platform/ClientDataSet.h"
+#include "platform/ClientDataSetModel.h"
+#include "shared/messages/ErrorHandler.h"
+#include "shared/messages/TMessages.h"
+#include "shared/messages/TTipoMsg.h"
+
+#include <QDialog>
+
+class QFrame;
+class QLabel;
+
+namespace juntamesa {
+
+class TBlendedBitBtn;
+class TDBGrid;
+class TShape;
+
+// The group-tables screen: a frameless modal form with the available tables on the left, the
+// tables chosen for the group on the right, the moves between them and the confirm action.
+class TfrmJuntarMesa : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmJuntarMesa(QWidget *owner = nullptr);
+    ~TfrmJuntarMesa() override;
+
+    static constexpr const char *UnitName = "Cli_Dul47152";
+
+    void InicializaForm(const QString &NrJunMesa);
+
+    // Components, in creation order.
+    TShape *Shape1 = nullptr;
+    QLabel *lblCabec = nullptr;
+    TBlendedBitBtn *sbtConfirmar = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *lblCodTela = nullptr;
+    TBlendedBitBtn *sbtSair = nullptr;
+    TBlendedBitBtn *blbTabAnterior = nullptr;
+    TBlendedBitBtn *sbtProxOrig = nullptr;
+    TBlendedBitBtn *sbtAntDest = nullptr;
+    TBlendedBitBtn *sbtProxDest = nullptr;
+    TBlendedBitBtn *sbtAdicionar = nullptr;
+    TBlendedBitBtn *sbtRemover = nullptr;
+    TBlendedBitBtn *sbtAdicionarT = nullptr;
+    TBlendedBitBtn *sbtRemoverT = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label4 = nullptr;
+    QFrame *Panel1 = nullptr;
+    QFrame *Panel2 = nullptr;
+    TDBGrid *dbgMesaJun = nullptr;
+    TDBGrid *dbgMesa = nullptr;
+
+    ClientDataSet cdsMesaVen;
+    ClientDataSet cdsMesaJun;
+    ClientDataSet cdsValidaJuncao;
+    ClientDataSet cdsNrJuncao;
+    ClientDataSet cdsMesas;
+    ClientDataSet cdsPosicoesMesas;
+    ClientDataSet cdsParametrosVek;
+    ClientDataSetModel dtsMesaVen;
+    ClientDataSetModel dtsMesaJun;
+    TMessages msgPadrao;
+
+    // Terminal context, read once per form.
+    QString CdFilial;
+    QString CdLoja;
+    QString IdEsquema;
+    QString CdCaixa;
+    QString CdOperadorLogin;
+    QString NmOperadorLogin;
+
+    // Event handlers.
+    void FormCreate(QObject *sender);
+    void FormActivate(QObject *sender);
+    void FormClose(QObject *sender, int &action);
+    void FormKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
+    void FormKeyPress(QObject *sender, QChar &key);
+    void dbgMesaKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
+    void dbgMesaJunKeyDown(QObject *sender, int &key, Qt::KeyboardModifiers shift);
+    void sbtAdicionarClick(QObject *sender);
+    void sbtAdicionarTClick(QObject *sender);
+    void sbtRemoverTClick(QObject *sender);
+    void sbtRemoverClick(QObject *sender);
+    void sbtAntOrigClick(QObject *sender);
+    void sbtProxOrigClick(QObject *sender);
+    void sbtAntDestClick(QObject *sender);
+    void sbtProxDestClick(QObject *sender);
+    void sbtConfirmarClick(QObject *sender);
+    void sbtSairClick(QObject *sender);
+
+    void CarregaMesas();
+    void AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao);
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createComponents();
+    void bindEvents();
+    void LerParametrosVek();
+    void MoveLinha(ClientDataSet &origem, ClientDataSet &destino);
+    void CriaSelecao();
+    void AtualizaDicas();
+    bool Pergunta(const QString &texto);
+    void Aviso(const QString &texto, TTipoMsg tipo);
+    QString MontaListaMesas();
+    QString contexto(std::initializer_list<QString> partes) const;
+    void LogAgrupamento(const QString &detalhe);
+    void ConfirmaNovoAgrupamento();
+    void ConfirmaAdicaoAoAgrupamento();
+    // Runs an event handler under the general error handler.
+    template<class F>
+    void guarded(const char *metodo, F &&handler)
+    {
+        runGuarded(ErrorContext{QString::fromLatin1(metodo), QString::fromLatin1(UnitName),
+                                CdFilial + u'-' + CdLoja, IdEsquema},
+                   std::forward<F>(handler));
+    }
+};
+
+} // namespace juntamesa

@@ -1,0 +1,122 @@
+#include "package/JuntaMesa.h"
+
+#include "client/ScreenCursor.h"
+#include "client/TfrmJuntarMesa.h"
+#include "client/UnitState.h"
+#include "server/TrdmJuntarMesa.h"
+#include "shared/fiscal/FiscalServices.h"
+#include "shared/messages/DialogMessageService.h"
+#include "shared/messages/ErrorHandler.h"
+
+#include <QApplication>
+#include <memory>
+#include <stdexcept>
+
+namespace juntamesa {
+
+namespace {
+
+bool emExecucao = false;
+
+// Frees the data module and the form and empties both references, whatever happened.
+void LiberaTela()
+{
+    delete rdmJuntarMesa;
+    rdmJuntarMesa = nullptr;
+    delete frmJuntarMesa;
+    frmJuntarMesa = nullptr;
+    // A later call must never show a form that has been freed.
+    FormCriado = false;
+    RestoreCursor();
+    emExecucao = false;
+}
+
+void AbreTela(const QString &numero)
+{
+    ShowHourglass();
+    if (!FormCriado || !frmJuntarMesa) {
+        frmJuntarMesa = new TfrmJuntarMesa(nullptr);
+        frmJuntarMesa->InicializaForm(numero);
+        FormCriado = true;
+    }
+    frmJuntarMesa->exec();
+    RestoreCursor();
+}
+
+} // namespace
+
+void CriaJuntaMesa(const QString &NrJunMesa)
+{
+    if (emExecucao)
+        throw std::logic_error("A tela de agrupamento de mesas já está aberta.");
+    emExecucao = true;
+    const QString numero = NrJunMesa;
+    try {
+        AbreTela(numero);
+    } catch (...) {
+        LiberaTela();
+        throw;
+    }
+    LiberaTela();
+}
+
+} // namespace juntamesa
+
+namespace {
+
+int unidades = 0;
+
+// A host without a Qt application of its own gets one for the screen.
+void ensureApplication()
+{
+    if (QApplication::instance()) {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            throw std::logic_error("O programa anfitrião não tem interface gráfica para a tela.");
+        return;
+    }
+    static int argc = 1;
+    static char name[] = "juntamesa";
+    static char *argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+}
+
+// Loading the module runs the units' initialisation; unloading, their finalisation.
+struct UnitLifetime
+{
+    UnitLifetime() { Initialize(); }
+    ~UnitLifetime() { Finalize(); }
+} unitLifetime;
+
+} // namespace
+
+extern "C" {
+
+int CriaJuntaMesa(const char *NrJunMesa)
+{
+    const QString numero = QString::fromUtf8(NrJunMesa ? NrJunMesa : "");
+    bool fechou = false;
+    juntamesa::runGuarded(
+        {QStringLiteral("CriaJuntaMesa"), QStringLiteral("Pkg_Dul47152"), numero, QString()}, [&] {
+            ensureApplication();
+            juntamesa::CriaJuntaMesa(numero);
+            fechou = true;
+        });
+    return fechou ? 0 : 1;
+}
+
+void Initialize()
+{
+    if (unidades++ > 0)
+        return;
+    juntamesa::InitializeCliUnit();
+    juntamesa::initializeFiscalServices();
+    juntamesa::installDialogMessageService();
+}
+
+void Finalize()
+{
+    if (unidades == 0 || --unidades > 0)
+        return;
+    juntamesa::FinalizeCliUnit();
+}
+}
