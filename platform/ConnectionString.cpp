@@ -100,10 +100,25 @@ private:
     qsizetype m_pos = 0;
 };
 
+// One braced value as ODBC writes it: "{", then "}}" for each "}" inside, then a last "}".
+bool isWholeBraced(const QString &value)
+{
+    if (value.size() < 2 || !value.startsWith(u'{') || !value.endsWith(u'}'))
+        return false;
+    for (qsizetype i = 1; i < value.size() - 1; ++i) {
+        if (value.at(i) != u'}')
+            continue;
+        if (i + 1 >= value.size() - 1 || value.at(i + 1) != u'}')
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 bool needsQuotes(const QString &value)
 {
     return value.contains(u';') || value.startsWith(u'"') || value.startsWith(u'\'')
-        || value != value.trimmed();
+        || value.startsWith(u'{') || value != value.trimmed();
 }
 
 } // namespace
@@ -145,8 +160,7 @@ QString ConnectionString::toString(const QStringList &leaveOut) const
         if (leaveOut.contains(entry.key, Qt::CaseInsensitive))
             continue;
         QString value = entry.value;
-        const bool braced = value.startsWith(u'{') && value.endsWith(u'}');
-        if (!braced && needsQuotes(value))
+        if (!isWholeBraced(value) && needsQuotes(value))
             value = u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
         parts.append(entry.key + u'=' + value);
     }

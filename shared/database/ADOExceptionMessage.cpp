@@ -22,12 +22,25 @@ QString describe(std::exception_ptr error)
     }
 }
 
+// A table put into a group by another terminal at the same moment trips the unique index on the
+// memberships; the staff need to know what happened, in their words.
+QString explained(const QString &text)
+{
+    if (!text.contains(QStringLiteral("MESAJUNCAO_MESA"), Qt::CaseInsensitive)
+        && !text.contains(QStringLiteral("MESAJUNCAO.NRMESA"), Qt::CaseInsensitive))
+        return text;
+    return QStringLiteral("Uma das mesas já pertence a outro agrupamento (outro terminal a agrupou "
+                          "ao mesmo tempo). Nada foi gravado; confira as mesas e tente de novo. ")
+        + u'(' + text.trimmed() + u')';
+}
+
 } // namespace
 
 QString ADOExceptionMessage(std::exception_ptr error, const AdoConnection &connection,
                             const QString &context)
 {
-    QString text = error ? describe(error) : QStringLiteral("Erro inesperado no serviço de dados.");
+    QString text =
+        error ? explained(describe(error)) : QStringLiteral("Erro inesperado no serviço de dados.");
     if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
     return connection.withoutPassword(text);

@@ -3,14 +3,33 @@
 #include "db/DbSchema.h"
 #include "platform/AdoConnection.h"
 
+#include <QSqlQuery>
+
 namespace juntamesa {
+
+namespace {
+
+// The write-ahead log lets readers go on while a terminal writes. The mode stays with the file,
+// so only the first connection switches it; one that finds another terminal switching it at the
+// same moment goes on without.
+void useWriteAheadLog(AdoConnection &connection)
+{
+    QSqlQuery query(connection.database());
+    if (query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next()
+        && query.value(0).toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) == 0)
+        return;
+    query.finish();
+    query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+}
+
+} // namespace
 
 void SetADODBSession(AdoConnection &connection)
 {
     switch (connection.dialect()) {
     case Dialect::SQLite:
         connection.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(SqliteBusyTimeoutMs));
-        connection.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+        useWriteAheadLog(connection);
         connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
         if (!hasSchema(connection))
             createSchema(connection);

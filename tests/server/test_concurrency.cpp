@@ -4,9 +4,12 @@
 #include "StoreBuilder.h"
 
 #include <QProcess>
+#include <cstdio>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QSet>
 #include <memory>
+#include <vector>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -52,7 +55,7 @@ protected:
     }
 
     // One round: every terminal starts its call at once, then all are awaited.
-    void runRound(QList<Call> &calls)
+    void runRound(std::vector<Call> &calls)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("JUNTAMESA_CONEXAO"), m_db->connectionString());
@@ -78,9 +81,9 @@ TEST_P(Concurrency, EveryTableEndsInAtMostOneGroupAndEveryReportIsTrue)
     QRandomGenerator random(20261218);
     int creations = 0;
     QSet<QString> listed;
-    QList<Call> all;
+    int failures = 0;
     for (int round = 0; round < 4; ++round) {
-        QList<Call> calls;
+        std::vector<Call> calls;
         for (int terminal = 0; terminal < 6; ++terminal) {
             QList<int> tables;
             const int first = 1 + int(random.bounded(kTables - 3));
@@ -95,18 +98,19 @@ TEST_P(Concurrency, EveryTableEndsInAtMostOneGroupAndEveryReportIsTrue)
             else
                 call.arguments = {QStringLiteral("setICriaJuncao"), QStringLiteral("0001"), QStringLiteral("01"),
                                   tableList(tables)};
-            calls.append(std::move(call));
+            calls.push_back(std::move(call));
         }
         runRound(calls);
         for (Call &call : calls) {
             if (call.succeeded && call.arguments.first() == QStringLiteral("setICriaJuncao"))
                 ++creations;
             if (!call.succeeded) {
+                ++failures;
+                std::printf("refused: %s: %s\n", qPrintable(call.arguments.join(u' ')), qPrintable(call.error.trimmed()));
                 EXPECT_FALSE(call.error.trimmed().isEmpty()) << "a failure without its error text";
                 EXPECT_FALSE(call.error.contains(QStringLiteral("database is locked")))
                     << "SQLite writers must wait for each other: " << call.error.toStdString();
             }
-            all.append(std::move(call));
         }
     }
 
@@ -128,6 +132,7 @@ TEST_P(Concurrency, EveryTableEndsInAtMostOneGroupAndEveryReportIsTrue)
         EXPECT_TRUE(listed.contains(row.first())) << "table " << row.first().toStdString()
                                                   << " joined although nobody listed it";
     EXPECT_GT(creations, 0);
+    std::printf("%d creations, %d refused or failed\n", creations, failures);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Concurrency, ::testing::ValuesIn(serverEngines()), engineName);

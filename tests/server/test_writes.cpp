@@ -229,7 +229,10 @@ TEST_P(Writes, ADuplicateMembershipFailsTheWholeAddition)
         "SELECT NRMESA FROM MESA WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND "
         "NRMESA <> :P_NRMESA ORDER BY NRMESA"));
 
-    EXPECT_TRUE(isErrorText(setInsereMesa(F, L, QStringLiteral("3"), QStringLiteral("x"))));
+    const ResultVariant result = setInsereMesa(F, L, QStringLiteral("3"), QStringLiteral("x"));
+    ASSERT_TRUE(isErrorText(result));
+    EXPECT_TRUE(std::get<QString>(result).contains(QStringLiteral("outro agrupamento")))
+        << std::get<QString>(result).toStdString();
     EXPECT_TRUE(members(QStringLiteral("3")).isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ConnectionString.h"
 #include "platform/DatabaseError.h"
 #include "server/TrdmJuntarMesa.h"
+#include "shared/database/SetADODBSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -200,8 +201,7 @@ AdoConnection &TestDatabase::admin()
         m_admin = std::make_unique<AdoConnection>(QStringLiteral("SQLite"));
         m_admin->setConnectionString(text);
         m_admin->setConnected(true);
-        if (m_admin->dialect() == Dialect::SQLite)
-            m_admin->execute(QStringLiteral("PRAGMA busy_timeout = 10000"));
+        SetADODBSession(*m_admin);
     }
     return *m_admin;
 }
