@@ -1,0 +1,658 @@
+#include "platform/DataPacketFile.h"
+
+#include "platform/DatabaseError.h"
+#include "platform/Windows1252.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <algorithm>
+#include <optional>
+
+namespace juntamesa {
+
+namespace {
+
+constexpr qsizetype kMaxPacketBytes = 16 * 1024 * 1024;
+// Far above any real table, low enough to keep the reader's work and memory bounded.
+constexpr qsizetype kMaxAttributes = 1024;
+constexpr qsizetype kMaxCells = 4 * 1024 * 1024;
+
+struct TypeName
+{
+    QStringView name;
+    FieldType type;
+};
+
+constexpr TypeName kTypeNames[] = {
+    {u"string", FieldType::String},     {u"string.uni", FieldType::WideString},
+    {u"i1", FieldType::Integer},        {u"i2", FieldType::Integer},
+    {u"i4", FieldType::Integer},        {u"ui1", FieldType::Integer},
+    {u"ui2", FieldType::Integer},       {u"ui4", FieldType::Integer},
+    {u"i8", FieldType::LargeInt},       {u"r8", FieldType::Float},
+    {u"fixed", FieldType::Float},       {u"fixedFMT", FieldType::Float},
+    {u"bcd", FieldType::Float},         {u"boolean", FieldType::Boolean},
+    {u"date", FieldType::Date},         {u"time", FieldType::Time},
+    {u"dateTime", FieldType::DateTime}, {u"SQLdateTime", FieldType::DateTime},
+};
+
+const QString kDateFormat = QStringLiteral("yyyyMMdd");
+const QString kTimeFormat = QStringLiteral("HH:mm:sszzz");
+const QString kDateTimeFormat = QStringLiteral("yyyyMMdd'T'HH:mm:sszzz");
+
+bool sameName(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+[[noreturn]] void throwInvalid(const QString &source, const QString &reason)
+{
+    const QString where = source.isEmpty() ? QString() : source + QStringLiteral(": ");
+    throw DatabaseError(QStringLiteral("Arquivo de dados inválido: %1%2").arg(where, reason));
+}
+
+QString tooLarge(qint64 size)
+{
+    return QStringLiteral("o arquivo tem %1 bytes, acima do limite de 16 MiB").arg(size);
+}
+
+FieldType fieldTypeNamed(QStringView name)
+{
+    for (const TypeName &entry : kTypeNames) {
+        if (sameName(entry.name, name))
+            return entry.type;
+    }
+    return FieldType::String;
+}
+
+QString typeNameOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::WideString:
+        return QStringLiteral("string.uni");
+    case FieldType::Integer:
+        return QStringLiteral("i4");
+    case FieldType::LargeInt:
+        return QStringLiteral("i8");
+    case FieldType::Float:
+        return QStringLiteral("r8");
+    case FieldType::Boolean:
+        return QStringLiteral("boolean");
+    case FieldType::DateTime:
+        return QStringLiteral("dateTime");
+    case FieldType::Date:
+        return QStringLiteral("date");
+    case FieldType::Time:
+        return QStringLiteral("time");
+    case FieldType::String:
+        break;
+    }
+    return QStringLiteral("string");
+}
+
+QString kindName(FieldType type)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::WideString:
+        return QStringLiteral("texto");
+    case FieldType::Integer:
+        return QStringLiteral("inteiro");
+    case FieldType::LargeInt:
+        return QStringLiteral("inteiro longo");
+    case FieldType::Float:
+        return QStringLiteral("número");
+    case FieldType::Boolean:
+        return QStringLiteral("lógico");
+    case FieldType::DateTime:
+        return QStringLiteral("data e hora");
+    case FieldType::Date:
+        return QStringLiteral("data");
+    case FieldType::Time:
+        return QStringLiteral("hora");
+    }
+    return {};
+}
+
+// The encoding named by the XML declaration, in lower case; empty when there is none.
+QString declaredEncoding(QByteArrayView bytes)
+{
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const QByteArrayView head = bytes.first(std::min<qsizetype>(bytes.size(), 256));
+    const qsizetype end = head.indexOf("?>");
+    if (end < 0)
+        return {};
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(\sencoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
+    const QRegularExpressionMatch match = pattern.match(QLatin1StringView(head.first(end)));
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
+}
+
+bool isWindows1252Name(const QString &name)
+{
+    static const QStringList names = {
+        QStringLiteral("windows-1252"), QStringLiteral("cp1252"), QStringLiteral("iso-8859-1"),
+        QStringLiteral("iso8859-1"),    QStringLiteral("latin1"), QStringLiteral("latin-1"),
+        QStringLiteral("us-ascii"),     QStringLiteral("ascii"),
+    };
+    return names.contains(name);
+}
+
+// Text that is not valid UTF-8 is taken as the terminals' code page: other software writes it
+// with no declaration, or with a UTF-8 one it does not honour.
+QString decodeXml(QByteArrayView bytes, const QString &source)
+{
+    const QString encoding = declaredEncoding(bytes);
+    if (isWindows1252Name(encoding))
+        return fromWindows1252(bytes);
+    if (!encoding.isEmpty() && encoding != u"utf-8" && encoding != u"utf8")
+        throwInvalid(source, QStringLiteral("codificação não suportada: %1").arg(encoding));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? fromWindows1252(bytes) : text;
+}
+
+QByteArrayView withoutBomAndLeadingSpace(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    qsizetype start = 0;
+    while (start < bytes.size() && QChar::isSpace(uchar(bytes.at(start))))
+        ++start;
+    return bytes.sliced(start);
+}
+
+// QXmlStreamReader compares each attribute of an element with every one before it, so a single
+// element with a vast number of them would take hours. This linear pass bounds that, and refuses
+// a DTD before the reader parses one: its entities could expand without end.
+class MarkupScan
+{
+public:
+    MarkupScan(QStringView text, const QString &source) : m_text(text), m_source(source) { }
+
+    void run()
+    {
+        while (m_pos < m_text.size()) {
+            const QStringView rest = m_text.sliced(m_pos);
+            if (rest.front() != u'<')
+                advance(1);
+            else if (rest.startsWith(u"<!--"))
+                skipPast(u"-->");
+            else if (rest.startsWith(u"<![CDATA["))
+                skipPast(u"]]>");
+            else if (rest.startsWith(u"<?"))
+                skipPast(u"?>");
+            else if (rest.startsWith(u"<!"))
+                fail(QStringLiteral("declarações DTD não são aceitas"));
+            else
+                scanTag();
+        }
+    }
+
+private:
+    void advance(qsizetype count)
+    {
+        m_line += m_text.sliced(m_pos, count).count(u'\n');
+        m_pos += count;
+    }
+
+    void skipPast(QStringView end)
+    {
+        const qsizetype at = m_text.indexOf(end, m_pos);
+        advance(at < 0 ? m_text.size() - m_pos : at + end.size() - m_pos);
+    }
+
+    // Counts the '=' outside quotes up to the '>' that closes the tag.
+    void scanTag()
+    {
+        qsizetype attributes = 0;
+        QChar quote;
+        advance(1);
+        while (m_pos < m_text.size()) {
+            const QChar c = m_text.at(m_pos);
+            advance(1);
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'>') {
+                return;
+            } else if (c == u'=' && ++attributes > kMaxAttributes) {
+                fail(QStringLiteral("um elemento tem mais de %1 atributos").arg(kMaxAttributes));
+            }
+        }
+    }
+
+    [[noreturn]] void fail(const QString &reason) const
+    {
+        throwInvalid(m_source, QStringLiteral("%1, linha %2").arg(reason).arg(m_line));
+    }
+
+    QStringView m_text;
+    const QString &m_source;
+    qsizetype m_pos = 0;
+    qsizetype m_line = 1;
+};
+
+QDate parseDate(const QString &text)
+{
+    const QDate date = QDate::fromString(text, kDateFormat);
+    return date.isValid() ? date : QDate::fromString(text, Qt::ISODate);
+}
+
+QTime parseTime(const QString &text)
+{
+    static const QStringList formats = {kTimeFormat, QStringLiteral("HH:mm:ss.zzz"),
+                                        QStringLiteral("HH:mm:ss"), QStringLiteral("HH:mm")};
+    for (const QString &format : formats) {
+        const QTime time = QTime::fromString(text, format);
+        if (time.isValid())
+            return time;
+    }
+    return {};
+}
+
+// Local time, as the terminals write it; a value with no time part is midnight.
+QDateTime parseDateTime(const QString &text)
+{
+    const qsizetype split = text.indexOf(u'T');
+    const QDate date = parseDate(split < 0 ? text : text.first(split));
+    const QTime time = split < 0 ? QTime(0, 0) : parseTime(text.sliced(split + 1));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
+std::optional<bool> parseBoolean(QStringView text)
+{
+    if (sameName(text, u"true") || text == u"1")
+        return true;
+    if (sameName(text, u"false") || text == u"0")
+        return false;
+    return std::nullopt;
+}
+
+template<typename T>
+std::optional<QVariant> validValue(const T &value, bool valid)
+{
+    return valid ? std::optional<QVariant>(QVariant::fromValue(value)) : std::nullopt;
+}
+
+// Nothing when the text is not a value of that kind.
+std::optional<QVariant> parseCell(QStringView text, FieldType type)
+{
+    const QString trimmed = text.trimmed().toString();
+    bool ok = false;
+    switch (type) {
+    case FieldType::String:
+    case FieldType::WideString:
+        return QVariant(text.toString());
+    case FieldType::Integer: {
+        const int number = trimmed.toInt(&ok);
+        return validValue(number, ok);
+    }
+    case FieldType::LargeInt: {
+        const qlonglong number = trimmed.toLongLong(&ok);
+        return validValue(number, ok);
+    }
+    case FieldType::Float: {
+        const double number = trimmed.toDouble(&ok);
+        return validValue(number, ok);
+    }
+    case FieldType::Boolean: {
+        const std::optional<bool> flag = parseBoolean(trimmed);
+        return validValue(flag.value_or(false), flag.has_value());
+    }
+    case FieldType::DateTime: {
+        const QDateTime moment = parseDateTime(trimmed);
+        return validValue(moment, moment.isValid());
+    }
+    case FieldType::Date: {
+        const QDate date = parseDate(trimmed);
+        return validValue(date, date.isValid());
+    }
+    case FieldType::Time: {
+        const QTime time = parseTime(trimmed);
+        return validValue(time, time.isValid());
+    }
+    }
+    return std::nullopt;
+}
+
+QString shortened(QStringView text)
+{
+    constexpr qsizetype kShown = 40;
+    return text.size() <= kShown ? text.toString() : text.first(kShown).toString() + u'…';
+}
+
+// Walks the document once; every element it does not know is skipped whole.
+class PacketParser
+{
+public:
+    PacketParser(const QString &text, const QString &source) : m_xml(text), m_source(source) { }
+
+    DataPacket parse();
+
+private:
+    void readPacket();
+    void readMetadata();
+    void readFields();
+    void readField();
+    void readRowData();
+    void readRow();
+    QVariant cellValue(const FieldDef &field, QStringView text) const;
+    bool isAt(QStringView name) const { return sameName(m_xml.name(), name); }
+    void failOnXmlError() const;
+    [[noreturn]] void fail(const QString &reason) const;
+
+    QXmlStreamReader m_xml;
+    QString m_source;
+    QList<FieldDef> m_fields;
+    QHash<QString, int> m_columns; // case-folded name -> column
+    std::optional<DataPacket> m_packet;
+};
+
+DataPacket PacketParser::parse()
+{
+    while (!m_xml.atEnd()) {
+        if (m_xml.readNext() == QXmlStreamReader::StartElement) {
+            readPacket();
+            return std::move(*m_packet);
+        }
+    }
+    failOnXmlError();
+    fail(QStringLiteral("o arquivo não contém nenhum elemento XML"));
+}
+
+void PacketParser::readPacket()
+{
+    if (!isAt(u"DATAPACKET")) {
+        fail(QStringLiteral("o elemento raiz é <%1>, e não <DATAPACKET>")
+                 .arg(shortened(m_xml.qualifiedName())));
+    }
+    while (m_xml.readNextStartElement()) {
+        if (isAt(u"METADATA"))
+            readMetadata();
+        else if (isAt(u"ROWDATA"))
+            readRowData();
+        else
+            m_xml.skipCurrentElement();
+    }
+    failOnXmlError();
+    if (!m_packet)
+        fail(QStringLiteral("faltam as definições de campos (<FIELDS>)"));
+}
+
+void PacketParser::readMetadata()
+{
+    while (m_xml.readNextStartElement()) {
+        if (isAt(u"FIELDS"))
+            readFields();
+        else
+            m_xml.skipCurrentElement();
+    }
+}
+
+void PacketParser::readFields()
+{
+    if (m_packet)
+        fail(QStringLiteral("há mais de um <FIELDS>"));
+    while (m_xml.readNextStartElement()) {
+        if (isAt(u"FIELD"))
+            readField();
+        else
+            m_xml.skipCurrentElement();
+    }
+    m_packet.emplace(m_fields);
+}
+
+void PacketParser::readField()
+{
+    FieldDef field;
+    int width = 0;
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QStringView name = attribute.qualifiedName();
+        if (sameName(name, u"attrname"))
+            field.name = attribute.value().toString();
+        else if (sameName(name, u"fieldtype"))
+            field.type = fieldTypeNamed(attribute.value());
+        else if (sameName(name, u"width"))
+            width = std::max(0, attribute.value().trimmed().toInt());
+    }
+    if (field.name.isEmpty())
+        fail(QStringLiteral("um <FIELD> não tem attrname"));
+    if (field.type == FieldType::String)
+        field.width = width;
+    else if (field.type == FieldType::WideString)
+        field.width = width / 2;
+    const QString key = field.name.toCaseFolded();
+    if (m_columns.contains(key))
+        fail(QStringLiteral("o campo %1 está definido mais de uma vez").arg(shortened(field.name)));
+    m_columns.insert(key, int(m_fields.size()));
+    m_fields.append(std::move(field));
+    m_xml.skipCurrentElement();
+}
+
+void PacketParser::readRowData()
+{
+    if (!m_packet)
+        fail(QStringLiteral("faltam as definições de campos (<FIELDS>) antes de <ROWDATA>"));
+    while (m_xml.readNextStartElement()) {
+        if (isAt(u"ROW"))
+            readRow();
+        else
+            m_xml.skipCurrentElement();
+    }
+}
+
+// Attributes that name no column (RowState and the like) are left out.
+void PacketParser::readRow()
+{
+    // Missing attributes cost no bytes but a NULL each, so the file size alone does not bound it.
+    if ((m_packet->rowCount() + 1) * qsizetype(m_fields.size()) > kMaxCells)
+        fail(QStringLiteral("o pacote passa do limite de %1 valores (linhas × colunas)")
+                 .arg(kMaxCells));
+    QList<QVariant> values(m_fields.size());
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const int column = m_columns.value(attribute.qualifiedName().toString().toCaseFolded(), -1);
+        if (column >= 0)
+            values[column] = cellValue(m_fields.at(column), attribute.value());
+    }
+    m_packet->appendRow(std::move(values));
+    m_xml.skipCurrentElement();
+}
+
+// An empty value of a column that is not text is NULL, as a blank edit leaves it.
+QVariant PacketParser::cellValue(const FieldDef &field, QStringView text) const
+{
+    const bool isText = field.type == FieldType::String || field.type == FieldType::WideString;
+    if (!isText && text.trimmed().isEmpty())
+        return {};
+    std::optional<QVariant> value = parseCell(text, field.type);
+    if (!value) {
+        fail(QStringLiteral("valor \"%1\" inválido para o campo %2 (%3)")
+                 .arg(shortened(text), field.name, kindName(field.type)));
+    }
+    return std::move(*value);
+}
+
+void PacketParser::failOnXmlError() const
+{
+    if (!m_xml.hasError())
+        return;
+    if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+        fail(QStringLiteral("o arquivo termina antes do fim do documento (truncado?)"));
+    fail(QStringLiteral("o conteúdo não é XML válido (%1)").arg(m_xml.errorString()));
+}
+
+void PacketParser::fail(const QString &reason) const
+{
+    throwInvalid(m_source, QStringLiteral("%1, linha %2").arg(reason).arg(m_xml.lineNumber()));
+}
+
+[[noreturn]] void throwUnwritable(const QString &reason)
+{
+    throw DatabaseError(
+        QStringLiteral("Não foi possível gravar o pacote de dados: %1").arg(reason));
+}
+
+bool isXmlName(QStringView name)
+{
+    if (name.isEmpty() || !(name.front().isLetter() || name.front() == u'_'))
+        return false;
+    return std::all_of(name.begin(), name.end(), [](QChar c) {
+        return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.';
+    });
+}
+
+// Each column becomes an attribute of every row, so names must be XML names, distinct as
+// the reader matches them.
+void checkColumnNames(const QList<FieldDef> &fields)
+{
+    QSet<QString> seen;
+    for (const FieldDef &field : fields) {
+        if (!isXmlName(field.name))
+            throwUnwritable(
+                QStringLiteral("o nome de campo \"%1\" não serve em XML").arg(field.name));
+        const QString key = field.name.toCaseFolded();
+        if (seen.contains(key))
+            throwUnwritable(QStringLiteral("o campo %1 aparece mais de uma vez").arg(field.name));
+        seen.insert(key);
+    }
+}
+
+QString cellText(const QVariant &value, FieldType type)
+{
+    switch (type) {
+    case FieldType::String:
+    case FieldType::WideString:
+        return value.toString();
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return QString::number(value.toLongLong());
+    case FieldType::Float:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case FieldType::Boolean:
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case FieldType::DateTime:
+        return value.toDateTime().toLocalTime().toString(kDateTimeFormat);
+    case FieldType::Date:
+        return value.toDate().toString(kDateFormat);
+    case FieldType::Time:
+        return value.toTime().toString(kTimeFormat);
+    }
+    return {};
+}
+
+void writeField(QXmlStreamWriter &xml, const FieldDef &field)
+{
+    xml.writeEmptyElement(QStringLiteral("FIELD"));
+    xml.writeAttribute(QStringLiteral("attrname"), field.name);
+    xml.writeAttribute(QStringLiteral("fieldtype"), typeNameOf(field.type));
+    const int width = field.type == FieldType::WideString ? field.width * 2 : field.width;
+    const bool isText = field.type == FieldType::String || field.type == FieldType::WideString;
+    if (isText && width > 0)
+        xml.writeAttribute(QStringLiteral("WIDTH"), QString::number(width));
+}
+
+void writeRow(QXmlStreamWriter &xml, const QList<FieldDef> &fields, const QList<QVariant> &row)
+{
+    xml.writeEmptyElement(QStringLiteral("ROW"));
+    for (int i = 0; i < fields.size(); ++i) {
+        const QVariant value = toFieldValue(row.at(i), fields.at(i).type);
+        if (value.isNull())
+            continue;
+        xml.writeAttribute(fields.at(i).name, cellText(value, fields.at(i).type));
+        // The writer refuses control characters and broken surrogates, which XML cannot hold.
+        if (xml.hasError())
+            throwUnwritable(QStringLiteral("o campo %1 tem um caractere que o XML não aceita")
+                                .arg(fields.at(i).name));
+    }
+}
+
+} // namespace
+
+DataPacket readDataPacket(QByteArrayView bytes, const QString &sourceName)
+{
+    if (bytes.size() > kMaxPacketBytes)
+        throwInvalid(sourceName, tooLarge(bytes.size()));
+    const QByteArrayView content = withoutBomAndLeadingSpace(bytes);
+    if (content.isEmpty())
+        throwInvalid(sourceName, QStringLiteral("o arquivo está vazio"));
+    const QString text = decodeXml(content, sourceName);
+    MarkupScan(text, sourceName).run();
+    return PacketParser(text, sourceName).parse();
+}
+
+DataPacket readDataPacketFile(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("Arquivo de dados não encontrado: %1").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw DatabaseError(QStringLiteral("Não foi possível abrir o arquivo de dados %1: %2")
+                                .arg(path, file.errorString()));
+    }
+    if (file.size() > kMaxPacketBytes)
+        throwInvalid(path, tooLarge(file.size()));
+    // One byte past the limit, so that a file that grew since is still refused.
+    const QByteArray bytes = file.read(kMaxPacketBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        throw DatabaseError(QStringLiteral("Não foi possível ler o arquivo de dados %1: %2")
+                                .arg(path, file.errorString()));
+    }
+    return readDataPacket(bytes, path);
+}
+
+QByteArray writeDataPacket(const DataPacket &packet)
+{
+    checkColumnNames(packet.fields());
+    const QString newline = QStringLiteral("\n");
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.writeStartDocument(QStringLiteral("1.0"), true);
+    xml.writeCharacters(newline);
+    xml.writeStartElement(QStringLiteral("DATAPACKET"));
+    xml.writeAttribute(QStringLiteral("Version"), QStringLiteral("2.0"));
+    xml.writeStartElement(QStringLiteral("METADATA"));
+    xml.writeStartElement(QStringLiteral("FIELDS"));
+    xml.writeCharacters(newline);
+    for (const FieldDef &field : packet.fields()) {
+        writeField(xml, field);
+        xml.writeCharacters(newline);
+    }
+    xml.writeEndElement();
+    xml.writeEmptyElement(QStringLiteral("PARAMS"));
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("ROWDATA"));
+    xml.writeCharacters(newline);
+    for (int row = 0; row < packet.rowCount(); ++row) {
+        writeRow(xml, packet.fields(), packet.row(row));
+        xml.writeCharacters(newline);
+    }
+    xml.writeEndDocument();
+    return bytes;
+}
+
+void writeDataPacketFile(const DataPacket &packet, const QString &path)
+{
+    const QByteArray bytes = writeDataPacket(packet);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw DatabaseError(QStringLiteral("Não foi possível gravar o arquivo de dados %1: %2")
+                                .arg(path, file.errorString()));
+    }
+}
+
+} // namespace juntamesa

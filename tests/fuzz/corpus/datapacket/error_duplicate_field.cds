@@ -1,0 +1,6 @@
+<?xml version="1.0" standalone="yes"?>
+<DATAPACKET Version="2.0"><METADATA><FIELDS>
+<FIELD attrname="NRPESMESAVEN" fieldtype="i4"/>
+<FIELD attrname="nrpesmesaven" fieldtype="i4"/>
+</FIELDS><PARAMS/></METADATA><ROWDATA>
+</ROWDATA></DATAPACKET>
