@@ -24,7 +24,8 @@ extern TRelFiscais RelFiscais;
 // Points the variables at this package's procedures.
 void initializeFiscalServices();
 
-// The time stamped on audit-log entries; replaceable for tests.
+// The time stamped on audit-log entries, to the second; replaceable for tests, and an empty
+// function restores the system clock.
 void setFiscalClock(std::function<QDateTime()> clock);
 QDateTime fiscalNow();
 

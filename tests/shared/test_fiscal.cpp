@@ -1,0 +1,395 @@
+#include "DatabaseFixture.h"
+#include "platform/DataPacketFile.h"
+#include "platform/DatabaseError.h"
+#include "shared/fiscal/FiscalConnection.h"
+#include "shared/fiscal/FiscalServices.h"
+#include "shared/fiscal/LogControleAcess.h"
+#include "shared/fiscal/RelFiscais.h"
+#include "shared/terminal/TerminalContextPath.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace juntamesa;
+using namespace juntamesa::testing;
+
+namespace {
+
+const QString F = QStringLiteral("0001");
+const QString Password = QStringLiteral("segredo-de-teste");
+const QString Unreachable = QStringLiteral(
+    "Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=juntamesa;User ID=juntamesa;"
+    "Password=segredo-de-teste;Connect Timeout=2");
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_fiscal";
+    static char *argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+bool enginesRequired()
+{
+    return qEnvironmentVariable("JUNTAMESA_REQUIRE_ENGINES") == QStringLiteral("1");
+}
+
+// PARAMETROSVEK.CDS with one row of the given columns, in a directory of the test's own.
+class TerminalContext
+{
+public:
+    TerminalContext()
+    {
+        EXPECT_TRUE(m_dir.isValid());
+        setTerminalContextDirectory(m_dir.path());
+    }
+    ~TerminalContext() { setTerminalContextDirectory({}); }
+
+    void write(const QList<std::pair<QString, QString>> &columns)
+    {
+        QList<FieldDef> fields;
+        QList<QVariant> row;
+        for (const auto &[name, value] : columns) {
+            fields.append({name, FieldType::String, 10});
+            row.append(value);
+        }
+        DataPacket packet(fields);
+        packet.appendRow(row);
+        writeDataPacketFile(packet, terminalContextPath());
+    }
+    void store(const QString &filial, const QString &loja)
+    {
+        write({{QStringLiteral("CDFILIAL"), filial}, {QStringLiteral("CDLOJA"), loja}});
+    }
+    void remove() { QFile::remove(terminalContextPath()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Points the package's connection string at an unreachable server for one test.
+class UnreachableDatabase
+{
+public:
+    UnreachableDatabase()
+    {
+        closeFiscalConnection();
+        qputenv("JUNTAMESA_CONEXAO", Unreachable.toUtf8());
+    }
+    ~UnreachableDatabase()
+    {
+        closeFiscalConnection();
+        qunsetenv("JUNTAMESA_CONEXAO");
+    }
+};
+
+const QDateTime Stamp(QDate(2026, 12, 18), QTime(21, 30, 5));
+
+void logGrouping(const QString &detalhe, const QString &filial = F)
+{
+    LogControleAcess(filial, QStringLiteral("005"), QStringLiteral("AGR_MES"),
+                     QStringLiteral("OP7"), QStringLiteral("Maria José"), 42,
+                     QStringLiteral("Junção de mesas"), detalhe);
+}
+
+QStringList details(const QList<AuditEntry> &entries)
+{
+    QStringList result;
+    for (const AuditEntry &entry : entries)
+        result.append(entry.DSDETALHE);
+    return result;
+}
+
+class Fiscal : public ::testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<TestDatabase>(GetParam());
+        if (!m_db->unavailable().isEmpty()) {
+            if (enginesRequired())
+                FAIL() << "engine required but unavailable: " << m_db->unavailable().toStdString();
+            GTEST_SKIP() << m_db->unavailable().toStdString();
+        }
+        setFiscalClock([this] { return m_now; });
+        m_context.store(F, QStringLiteral("01"));
+    }
+    void TearDown() override
+    {
+        closeFiscalConnection();
+        setFiscalClock({});
+        m_db.reset();
+    }
+
+    TestDatabase &db() { return *m_db; }
+    QList<QStringList> storedRows()
+    {
+        return db().rows(QStringLiteral(
+            "SELECT CDFILIAL, CDLOJA, CDCAIXA, CDOPERACAO, CDOPERADOR, NMOPERADOR, VRPARAMETRO, "
+            "DSMOTIVO, DSDETALHE FROM LOGCONTROLEACESSO ORDER BY NRSEQLOG"));
+    }
+
+    QDateTime m_now = Stamp;
+    TerminalContext m_context;
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+TEST_P(Fiscal, StoresEveryArgumentWithTheClockAndTheContextStoreCommittedAtOnce)
+{
+    logGrouping(QStringLiteral("Mesas 01, 02 e 03"));
+
+    // The test's own connection sees the row while the package's connection stays open.
+    const QStringList expected = {F,
+                                  QStringLiteral("01"),
+                                  QStringLiteral("005"),
+                                  QStringLiteral("AGR_MES"),
+                                  QStringLiteral("OP7"),
+                                  QStringLiteral("Maria José"),
+                                  QStringLiteral("42"),
+                                  QStringLiteral("Junção de mesas"),
+                                  QStringLiteral("Mesas 01, 02 e 03")};
+    EXPECT_EQ(storedRows(), QList<QStringList> {expected});
+
+    closeFiscalConnection();
+    const QList<AuditEntry> entries = auditEntries(F, QStringLiteral("01"));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.first().DTHRLOG, Stamp);
+    EXPECT_EQ(entries.first().DSDETALHE, QStringLiteral("Mesas 01, 02 e 03"));
+    EXPECT_EQ(entries.first().VRPARAMETRO, QStringLiteral("42"));
+}
+
+TEST_P(Fiscal, StoresEmptyArgumentsAsEmptyText)
+{
+    LogControleAcess(F, QString(), QStringLiteral("AGR_MES"), QString(), QString(), 0, QString(),
+                     QString());
+
+    const QStringList expected = {F,
+                                  QStringLiteral("01"),
+                                  QString(),
+                                  QStringLiteral("AGR_MES"),
+                                  QString(),
+                                  QString(),
+                                  QStringLiteral("0"),
+                                  QString(),
+                                  QString()};
+    EXPECT_EQ(storedRows(), QList<QStringList> {expected});
+}
+
+TEST_P(Fiscal, StoreCodeComesFromTheContextFileOfTheMoment)
+{
+    const struct
+    {
+        const char *name; // the fault the case catches
+        std::function<void(TerminalContext &)> arrange;
+        QString loja;
+    } cases[] = {
+        {"IgnoresTheContextFile", [](TerminalContext &c) { c.store(F, QStringLiteral("07")); },
+         QStringLiteral("07")},
+        {"KeepsAStaleStore", [](TerminalContext &c) { c.store(F, QStringLiteral("08")); },
+         QStringLiteral("08")},
+        {"FailsWithoutTheColumn",
+         [](TerminalContext &c) {
+             c.write({{QStringLiteral("CDFILIAL"), F}});
+         },
+         QString()},
+        {"FailsWithoutTheFile", [](TerminalContext &c) { c.remove(); }, QString()},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        db().exec(QStringLiteral("DELETE FROM LOGCONTROLEACESSO"));
+        testCase.arrange(m_context);
+        ASSERT_NO_THROW(logGrouping(QStringLiteral("x")));
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT CDLOJA FROM LOGCONTROLEACESSO")),
+                  testCase.loja);
+    }
+}
+
+TEST_P(Fiscal, ListsTheStoresEntriesNewestFirst)
+{
+    logGrouping(QStringLiteral("primeira"));
+    logGrouping(QStringLiteral("outra filial"), QStringLiteral("0002"));
+    logGrouping(QStringLiteral("segunda"));
+    m_context.store(F, QStringLiteral("02"));
+    logGrouping(QStringLiteral("outra loja"));
+    m_context.store(F, QStringLiteral("01"));
+    logGrouping(QStringLiteral("terceira"));
+
+    EXPECT_EQ(details(auditEntries(F, QStringLiteral("01"))),
+              (QStringList {QStringLiteral("terceira"), QStringLiteral("segunda"),
+                            QStringLiteral("primeira")}));
+    EXPECT_EQ(details(auditEntries(F, QStringLiteral("01"), 2)),
+              (QStringList {QStringLiteral("terceira"), QStringLiteral("segunda")}));
+    EXPECT_EQ(details(auditEntries(F, QStringLiteral("02"))),
+              QStringList {QStringLiteral("outra loja")});
+}
+
+// Acts on the fiscal menu from inside its modal loop; a menu the action leaves open fails the
+// test and is closed, so that a fault cannot hang the run.
+void whenMenuOpens(std::function<void(QDialog &)> act)
+{
+    QTimer::singleShot(0, qApp, [act] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_EQ(dialog->objectName(), QStringLiteral("dlgMenuFiscal"));
+        act(*dialog);
+        QTimer::singleShot(0, qApp, [open = QPointer<QDialog>(dialog)] {
+            if (open && open->isVisible()) {
+                ADD_FAILURE() << "the fiscal menu stayed open";
+                open->done(-1);
+            }
+        });
+    });
+}
+
+QStringList rowTexts(const QTableWidget &table, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < table.columnCount(); ++column)
+        texts.append(table.item(row, column) ? table.item(row, column)->text() : QString());
+    return texts;
+}
+
+TEST_P(Fiscal, MenuListsTheStoresEntriesAndClosesFromTheKeyboard)
+{
+    ensureApplication();
+    logGrouping(QStringLiteral("Mesas 01 e 02"));
+    m_now = Stamp.addSecs(60);
+    logGrouping(QStringLiteral("Mesas 03 e 04"));
+    logGrouping(QStringLiteral("outra filial"), QStringLiteral("0002"));
+
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        bool fromTable;
+    } cases[] = {
+        {"EscDoesNotClose", Qt::Key_Escape, false},
+        {"EnterDoesNotClose", Qt::Key_Return, false},
+        {"EnterInTheTableDoesNotClose", Qt::Key_Enter, true},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        whenMenuOpens([&testCase](QDialog &dialog) {
+            auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("tblAuditoria"));
+            ASSERT_NE(table, nullptr);
+            EXPECT_EQ(table->rowCount(), 2);
+            EXPECT_EQ(rowTexts(*table, 0),
+                      (QStringList {QStringLiteral("18/12/2026 21:31:05"),
+                                    QStringLiteral("AGR_MES"), QStringLiteral("OP7 - Maria José"),
+                                    QStringLiteral("Mesas 03 e 04")}));
+            QWidget *target = testCase.fromTable ? table : dialog.focusWidget();
+            QTest::keyClick(target ? target : &dialog, testCase.key);
+        });
+        ASSERT_NO_THROW(RelFiscais());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Fiscal, ::testing::ValuesIn(serverEngines()), engineName);
+
+TEST(FiscalFailure, ErrorsSayWhatFailedAndNeverShowThePassword)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> call;
+        QString prefix;
+    } cases[] = {
+        {"Write", [] { logGrouping(QStringLiteral("x")); },
+         QStringLiteral("Não foi possível gravar o registro de auditoria: ")},
+        {"Read", [] { auditEntries(F, QStringLiteral("01")); },
+         QStringLiteral("Não foi possível ler o registro de auditoria: ")},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const UnreachableDatabase unreachable;
+        try {
+            testCase.call();
+            ADD_FAILURE() << "no DatabaseError";
+        } catch (const DatabaseError &e) {
+            EXPECT_TRUE(e.message().startsWith(testCase.prefix)) << e.what();
+            EXPECT_FALSE(e.message().contains(Password)) << e.what();
+        }
+    }
+}
+
+TEST(FiscalFailure, MenuShowsTheErrorInPlaceOfTheTable)
+{
+    ensureApplication();
+    const UnreachableDatabase unreachable;
+    whenMenuOpens([](QDialog &dialog) {
+        EXPECT_EQ(dialog.findChild<QTableWidget *>(QStringLiteral("tblAuditoria")), nullptr);
+        auto *error = dialog.findChild<QLabel *>(QStringLiteral("lblErro"));
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->text().startsWith(
+            QStringLiteral("Não foi possível ler o registro de auditoria: ")));
+        EXPECT_FALSE(error->text().contains(Password));
+        dialog.reject();
+    });
+    EXPECT_NO_THROW(RelFiscais());
+}
+
+TEST(FiscalConnection, TakesTheConnectionStringAtEachConnection)
+{
+    TerminalContext context;
+    context.store(F, QStringLiteral("01"));
+    TestDatabase first(Engine::SQLite);
+    logGrouping(QStringLiteral("primeira"));
+    closeFiscalConnection();
+    TestDatabase second(Engine::SQLite); // JUNTAMESA_CONEXAO now points here
+
+    logGrouping(QStringLiteral("segunda"));
+
+    EXPECT_EQ(first.scalar(QStringLiteral("SELECT DSDETALHE FROM LOGCONTROLEACESSO")),
+              QStringLiteral("primeira"));
+    EXPECT_EQ(second.scalar(QStringLiteral("SELECT DSDETALHE FROM LOGCONTROLEACESSO")),
+              QStringLiteral("segunda"));
+    closeFiscalConnection();
+}
+
+TEST(FiscalConnection, ReconnectsOnceWhenTheServerDropsTheSession)
+{
+    TestDatabase db(Engine::PostgreSQL);
+    if (!db.unavailable().isEmpty()) {
+        if (enginesRequired())
+            FAIL() << db.unavailable().toStdString();
+        GTEST_SKIP() << db.unavailable().toStdString();
+    }
+    TerminalContext context;
+    context.store(F, QStringLiteral("01"));
+    logGrouping(QStringLiteral("primeira"));
+    db.exec(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                           "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+
+    ASSERT_NO_THROW(logGrouping(QStringLiteral("segunda")));
+    EXPECT_EQ(details(auditEntries(F, QStringLiteral("01"))),
+              (QStringList {QStringLiteral("segunda"), QStringLiteral("primeira")}));
+    closeFiscalConnection();
+}
+
+TEST(FiscalServicesVariables, HoldThePackagesProceduresBeforeAndAfterInitialisation)
+{
+    EXPECT_EQ(LogControleAcess, &LogControleAcessEntry);
+    EXPECT_EQ(RelFiscais, &RelFiscaisEntry);
+    RelFiscais = [] {};
+    LogControleAcess = [](const QString &, const QString &, const QString &, const QString &,
+                          const QString &, int, const QString &, const QString &) {};
+
+    initializeFiscalServices();
+
+    EXPECT_EQ(LogControleAcess, &LogControleAcessEntry);
+    EXPECT_EQ(RelFiscais, &RelFiscaisEntry);
+}
+
+} // namespace
