@@ -18,8 +18,7 @@ const QString NRMESA = QStringLiteral("NRMESA");
 class DetachedControls
 {
 public:
-    explicit DetachedControls(ClientDataSet &dataSet)
-        : m_dataSet(dataSet)
+    explicit DetachedControls(ClientDataSet &dataSet) : m_dataSet(dataSet)
     {
         m_dataSet.DisableControls();
     }
@@ -72,10 +71,10 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
         return;
     }
     try {
-        cdsValidaJuncao.setData(MensagemMetodo(
-            getVerificaJuncao(CdFilial, CdLoja, NrJunMesaAtual), true, 0,
-            QStringLiteral("getVerificaJuncao"), QString::fromLatin1(UnitName),
-            contexto({CdFilial, CdLoja, NrJunMesaAtual}), IdEsquema));
+        cdsValidaJuncao.setData(
+            MensagemMetodo(getVerificaJuncao(CdFilial, CdLoja, NrJunMesaAtual), true, 0,
+                           QStringLiteral("getVerificaJuncao"), QString::fromLatin1(UnitName),
+                           contexto({CdFilial, CdLoja, NrJunMesaAtual}), IdEsquema));
     } catch (const EMensagemMetodo &error) {
         Aviso(error.message(), tmBloqueio);
         return;
@@ -117,8 +116,8 @@ QString TfrmJuntarMesa::MontaListaMesas()
 
 void TfrmJuntarMesa::LogAgrupamento(const QString &detalhe)
 {
-    LogControleAcess(CdFilial, CdCaixa, QStringLiteral("AGR_MES"), CdOperadorLogin,
-                     NmOperadorLogin, 0, msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes1")), detalhe);
+    LogControleAcess(CdFilial, CdCaixa, QStringLiteral("AGR_MES"), CdOperadorLogin, NmOperadorLogin,
+                     0, msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes1")), detalhe);
 }
 
 void TfrmJuntarMesa::CarregaMesas()
@@ -126,9 +125,9 @@ void TfrmJuntarMesa::CarregaMesas()
     cdsNrJuncao.setData(MensagemMetodo(getNrJuncao(CdFilial, CdLoja), true, 0,
                                        QStringLiteral("getNrJuncao"), QString::fromLatin1(UnitName),
                                        contexto({CdFilial, CdLoja}), IdEsquema));
-    cdsMesas.setData(MensagemMetodo(getMesas(CdFilial, CdLoja), true, 0,
-                                    QStringLiteral("getMesas"), QString::fromLatin1(UnitName),
-                                    contexto({CdFilial, CdLoja}), IdEsquema));
+    cdsMesas.setData(MensagemMetodo(getMesas(CdFilial, CdLoja), true, 0, QStringLiteral("getMesas"),
+                                    QString::fromLatin1(UnitName), contexto({CdFilial, CdLoja}),
+                                    IdEsquema));
     if (cdsNrJuncao.IsEmpty())
         Aviso(msgPadrao.Msg(QStringLiteral("N_AGRUPAMENTO")), tmInformacao);
 }

@@ -9,8 +9,7 @@
 
 namespace juntamesa {
 
-TDBGrid::TDBGrid(QWidget *parent)
-    : QTableView(parent)
+TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
 {
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectRows);
@@ -44,8 +43,8 @@ void TDBGrid::followCurrentRow(const QModelIndex &current)
         selectionModel()->clear();
         return;
     }
-    selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect
-                                                   | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(
+        current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(current);
 }
 

@@ -25,7 +25,7 @@ public:
     // when the grid has no focus.
     void SetDefaultColors(bool keepTitle);
 
-    void keyboardSearch(const QString &) override {}
+    void keyboardSearch(const QString &) override { }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

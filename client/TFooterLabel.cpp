@@ -2,9 +2,7 @@
 
 namespace juntamesa {
 
-TFooterLabel::TFooterLabel(int rightEdge, QWidget *parent)
-    : QLabel(parent)
-    , m_rightEdge(rightEdge)
+TFooterLabel::TFooterLabel(int rightEdge, QWidget *parent) : QLabel(parent), m_rightEdge(rightEdge)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }

@@ -4,8 +4,7 @@
 
 namespace juntamesa {
 
-TShape::TShape(QWidget *parent)
-    : QWidget(parent)
+TShape::TShape(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

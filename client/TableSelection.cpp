@@ -17,8 +17,8 @@ const QString NMMESA = QStringLiteral("NMMESA");
 
 // A row moved back to the available list keeps these, so that a table with an advance payment
 // is still refused when it is added singly again.
-const QStringList kKeptColumns = {QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"),
-                                  QStringLiteral("IDSTMESAAUX")};
+const QStringList kKeptColumns
+    = {QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"), QStringLiteral("IDSTMESAAUX")};
 
 } // namespace
 

@@ -68,8 +68,9 @@ void TfrmJuntarMesa::bindEvents()
 {
     const auto click = [this](TBlendedBitBtn *button, const char *name,
                               void (TfrmJuntarMesa::*handler)(QObject *)) {
-        connect(button, &QAbstractButton::clicked, this,
-                [this, button, name, handler] { guarded(name, [&] { (this->*handler)(button); }); });
+        connect(button, &QAbstractButton::clicked, this, [this, button, name, handler] {
+            guarded(name, [&] { (this->*handler)(button); });
+        });
     };
     click(sbtConfirmar, "sbtConfirmarClick", &TfrmJuntarMesa::sbtConfirmarClick);
     click(sbtSair, "sbtSairClick", &TfrmJuntarMesa::sbtSairClick);
@@ -81,9 +82,8 @@ void TfrmJuntarMesa::bindEvents()
     click(sbtAdicionarT, "sbtAdicionarTClick", &TfrmJuntarMesa::sbtAdicionarTClick);
     click(sbtRemoverT, "sbtRemoverTClick", &TfrmJuntarMesa::sbtRemoverTClick);
     click(sbtRemover, "sbtRemoverClick", &TfrmJuntarMesa::sbtRemoverClick);
-    dbgMesa->setOnKeyDown([this](int &key, Qt::KeyboardModifiers shift) {
-        dbgMesaKeyDown(dbgMesa, key, shift);
-    });
+    dbgMesa->setOnKeyDown(
+        [this](int &key, Qt::KeyboardModifiers shift) { dbgMesaKeyDown(dbgMesa, key, shift); });
     dbgMesaJun->setOnKeyDown([this](int &key, Qt::KeyboardModifiers shift) {
         dbgMesaJunKeyDown(dbgMesaJun, key, shift);
     });

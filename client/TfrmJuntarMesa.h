@@ -15,6 +15,7 @@ namespace juntamesa {
 
 class TBlendedBitBtn;
 class TDBGrid;
+class TFooterLabel;
 class TShape;
 
 // The group-tables screen: a frameless modal form with the available tables on the left, the
@@ -35,7 +36,7 @@ public:
     QLabel *lblCabec = nullptr;
     TBlendedBitBtn *sbtConfirmar = nullptr;
     QLabel *Label3 = nullptr;
-    QLabel *lblCodTela = nullptr;
+    TFooterLabel *lblCodTela = nullptr;
     TBlendedBitBtn *sbtSair = nullptr;
     TBlendedBitBtn *blbTabAnterior = nullptr;
     TBlendedBitBtn *sbtProxOrig = nullptr;
@@ -117,8 +118,8 @@ private:
     template<class F>
     void guarded(const char *metodo, F &&handler)
     {
-        runGuarded(ErrorContext{QString::fromLatin1(metodo), QString::fromLatin1(UnitName),
-                                CdFilial + u'-' + CdLoja, IdEsquema},
+        runGuarded(ErrorContext {QString::fromLatin1(metodo), QString::fromLatin1(UnitName),
+                                 CdFilial + u'-' + CdLoja, IdEsquema},
                    std::forward<F>(handler));
     }
 };

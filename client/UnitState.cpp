@@ -3,7 +3,8 @@
 namespace juntamesa {
 
 TfrmJuntarMesa *frmJuntarMesa = nullptr;
-QString NrJunMesaAtual;
+// Never destroyed: the module's finalisation may run after the other statics are gone.
+QString &NrJunMesaAtual = *new QString;
 bool PrimeiraInclusao = false;
 bool MesasCarregadas = false;
 bool FormCriado = false;

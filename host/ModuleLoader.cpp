@@ -14,8 +14,9 @@ QStringList candidates()
         return {named};
     const QDir here(QCoreApplication::applicationDirPath());
     const QString file = QStringLiteral("libPkg_Dul47152.so");
-    return {here.filePath(file), here.filePath(QStringLiteral("../lib/") + file),
-            here.filePath(QStringLiteral("../") + QStringLiteral(CMAKE_INSTALL_LIBDIR) + u'/' + file)};
+    return {
+        here.filePath(file), here.filePath(QStringLiteral("../lib/") + file),
+        here.filePath(QStringLiteral("../") + QStringLiteral(CMAKE_INSTALL_LIBDIR) + u'/' + file)};
 }
 
 } // namespace
@@ -44,7 +45,8 @@ bool ModuleLoader::load()
         m_cria = reinterpret_cast<int (*)(const char *)>(dlsym(m_handle, "CriaJuntaMesa"));
         m_finalize = reinterpret_cast<void (*)()>(dlsym(m_handle, "Finalize"));
         if (!initialize || !m_cria || !m_finalize) {
-            m_error = QStringLiteral("%1 não exporta CriaJuntaMesa, Initialize e Finalize.").arg(candidate);
+            m_error = QStringLiteral("%1 não exporta CriaJuntaMesa, Initialize e Finalize.")
+                          .arg(candidate);
             return false;
         }
         initialize();

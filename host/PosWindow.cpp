@@ -8,8 +8,7 @@
 #include <QVBoxLayout>
 
 PosWindow::PosWindow(const ModuleLoader &module, QWidget *parent)
-    : QWidget(parent)
-    , m_module(module)
+    : QWidget(parent), m_module(module)
 {
     setWindowTitle(QStringLiteral("Ponto de venda - demonstração"));
     auto *layout = new QVBoxLayout(this);

@@ -6,8 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 
-ScreenshotTaker::ScreenshotTaker(QString file)
-    : m_file(std::move(file))
+ScreenshotTaker::ScreenshotTaker(QString file) : m_file(std::move(file))
 {
     QTimer::singleShot(100, this, [this] { poll(); });
 }
@@ -15,8 +14,9 @@ ScreenshotTaker::ScreenshotTaker(QString file)
 void ScreenshotTaker::poll()
 {
     QWidget *screen = QApplication::activeModalWidget();
+    // Active means its first activation, which loads the list and sets the title, has run.
     const bool ready = screen && screen->objectName() == QStringLiteral("frmJuntarMesa")
-        && screen->isVisible();
+        && screen->isVisible() && QApplication::activeWindow() == screen;
     if (!ready) {
         // Up to ten seconds for the screen to open; a message box in front of it is closed.
         if (screen && screen->objectName() != QStringLiteral("frmJuntarMesa"))

@@ -1,8 +1,7 @@
-#include "package/JuntaMesa.h"
-
 #include "client/ScreenCursor.h"
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
+#include "package/JuntaMesa.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/fiscal/FiscalServices.h"
 #include "shared/messages/DialogMessageService.h"

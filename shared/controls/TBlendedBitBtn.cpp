@@ -1,9 +1,8 @@
 #include "shared/controls/TBlendedBitBtn.h"
 
-#include <QEvent>
-
 #include "shared/controls/ScreenColors.h"
 
+#include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -41,6 +40,15 @@ QRectF placeBox(const QRectF &bounds, const QSizeF &size, qreal top)
     return {QPointF(bounds.center().x() - size.width() / 2, y), size};
 }
 
+// A picture larger than the room the button leaves it is drawn smaller, never cut.
+QSizeF fitted(const QSizeF &picture, const QRectF &bounds, int margin)
+{
+    const qreal room = qMin(bounds.width(), bounds.height()) - 2 * qMax(margin, 0);
+    if (room <= 0 || (picture.width() <= room && picture.height() <= room))
+        return picture;
+    return picture * (room / qMax(picture.width(), picture.height()));
+}
+
 struct ContentBoxes
 {
     QRectF picture;
@@ -51,7 +59,8 @@ ContentBoxes placeContent(const QRectF &bounds, const QSizeF &picture, const QSi
                           bool stacked, int margin, int spacing)
 {
     if (!stacked)
-        return {placeBox(bounds, picture, margin), placeBox(bounds, caption, margin)};
+        return {placeBox(bounds, fitted(picture, bounds, margin), margin),
+                placeBox(bounds, caption, margin)};
     const QRectF stack = placeBox(bounds, stackedSize(picture, caption, spacing), margin);
     const QRectF captionRow(stack.left(), stack.top() + picture.height() + spacing, stack.width(),
                             caption.height());

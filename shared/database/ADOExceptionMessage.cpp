@@ -39,8 +39,8 @@ QString explained(const QString &text)
 QString ADOExceptionMessage(std::exception_ptr error, const AdoConnection &connection,
                             const QString &context)
 {
-    QString text =
-        error ? explained(describe(error)) : QStringLiteral("Erro inesperado no serviço de dados.");
+    QString text = error ? explained(describe(error))
+                         : QStringLiteral("Erro inesperado no serviço de dados.");
     if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
     return connection.withoutPassword(text);

@@ -4,10 +4,10 @@
 #include "StoreBuilder.h"
 
 #include <QProcess>
-#include <cstdio>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSet>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -93,11 +93,12 @@ TEST_P(Concurrency, EveryTableEndsInAtMostOneGroupAndEveryReportIsTrue)
                 listed.insert(tableNumber(t));
             Call call;
             if (terminal % 3 == 2)
-                call.arguments = {QStringLiteral("setInsereMesa"), QStringLiteral("0001"), QStringLiteral("01"),
-                                  QString::number(1 + terminal % 2), tableList(tables)};
+                call.arguments
+                    = {QStringLiteral("setInsereMesa"), QStringLiteral("0001"),
+                       QStringLiteral("01"), QString::number(1 + terminal % 2), tableList(tables)};
             else
-                call.arguments = {QStringLiteral("setICriaJuncao"), QStringLiteral("0001"), QStringLiteral("01"),
-                                  tableList(tables)};
+                call.arguments = {QStringLiteral("setICriaJuncao"), QStringLiteral("0001"),
+                                  QStringLiteral("01"), tableList(tables)};
             calls.push_back(std::move(call));
         }
         runRound(calls);
@@ -106,7 +107,8 @@ TEST_P(Concurrency, EveryTableEndsInAtMostOneGroupAndEveryReportIsTrue)
                 ++creations;
             if (!call.succeeded) {
                 ++failures;
-                std::printf("refused: %s: %s\n", qPrintable(call.arguments.join(u' ')), qPrintable(call.error.trimmed()));
+                std::printf("refused: %s: %s\n", qPrintable(call.arguments.join(u' ')),
+                            qPrintable(call.error.trimmed()));
                 EXPECT_FALSE(call.error.trimmed().isEmpty()) << "a failure without its error text";
                 EXPECT_FALSE(call.error.contains(QStringLiteral("database is locked")))
                     << "SQLite writers must wait for each other: " << call.error.toStdString();
@@ -115,22 +117,24 @@ TEST_P(Concurrency, EveryTableEndsInAtMostOneGroupAndEveryReportIsTrue)
     }
 
     TestDatabase &db = *m_db;
-    EXPECT_TRUE(db.rows(QStringLiteral("SELECT NRMESA FROM MESAJUNCAO GROUP BY CDFILIAL, CDLOJA, NRMESA "
-                                       "HAVING COUNT(*) > 1"))
-                    .isEmpty())
+    EXPECT_TRUE(
+        db.rows(QStringLiteral("SELECT NRMESA FROM MESAJUNCAO GROUP BY CDFILIAL, CDLOJA, NRMESA "
+                               "HAVING COUNT(*) > 1"))
+            .isEmpty())
         << "a table is in two groups";
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")),
               db.scalar(QStringLiteral("SELECT COUNT(DISTINCT NRJUNMESA) FROM JUNCAOMESA")));
-    EXPECT_TRUE(db.rows(QStringLiteral("SELECT MJ.NRMESA FROM MESAJUNCAO MJ WHERE NOT EXISTS (SELECT 1 FROM "
-                                       "JUNCAOMESA JM WHERE JM.CDFILIAL = MJ.CDFILIAL AND JM.CDLOJA = "
-                                       "MJ.CDLOJA AND JM.NRJUNMESA = MJ.NRJUNMESA)"))
+    EXPECT_TRUE(db.rows(QStringLiteral(
+                            "SELECT MJ.NRMESA FROM MESAJUNCAO MJ WHERE NOT EXISTS (SELECT 1 FROM "
+                            "JUNCAOMESA JM WHERE JM.CDFILIAL = MJ.CDFILIAL AND JM.CDLOJA = "
+                            "MJ.CDLOJA AND JM.NRJUNMESA = MJ.NRJUNMESA)"))
                     .isEmpty())
         << "a membership without its group";
     // Every reported creation is in the database and no failed one left a group behind.
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")).toInt(), 2 + creations);
     for (const QStringList &row : db.rows(QStringLiteral("SELECT NRMESA FROM MESAJUNCAO")))
-        EXPECT_TRUE(listed.contains(row.first())) << "table " << row.first().toStdString()
-                                                  << " joined although nobody listed it";
+        EXPECT_TRUE(listed.contains(row.first()))
+            << "table " << row.first().toStdString() << " joined although nobody listed it";
     EXPECT_GT(creations, 0);
     std::printf("%d creations, %d refused or failed\n", creations, failures);
 }

@@ -2,8 +2,8 @@
 #include "PacketText.h"
 #include "StoreBuilder.h"
 #include "server/Srv_Dul47152.h"
-#include "server/TrdmJuntarMesa.h"
 #include "server/Statements.h"
+#include "server/TrdmJuntarMesa.h"
 
 #include <QSqlDriver>
 #include <sqlite3.h>
