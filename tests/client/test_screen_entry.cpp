@@ -1,0 +1,199 @@
+// The screen's entry and lifecycle, the terminal context file and the first load.
+#include "ScreenFixture.h"
+#include "StoreBuilder.h"
+#include "client/ScreenCursor.h"
+#include "client/TDBGrid.h"
+#include "client/TFooterLabel.h"
+#include "client/TfrmJuntarMesa.h"
+#include "client/UnitState.h"
+#include "server/TrdmJuntarMesa.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+
+using namespace juntamesa;
+using namespace juntamesa::testing;
+
+namespace {
+
+class ScreenEntry : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
+    }
+};
+
+TEST_P(ScreenEntry, TwoCallsInARowEachBuildTheirOwnFormAndDataModule)
+{
+    QList<const void *> forms;
+    QList<const void *> modules;
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_EQ(openScreen({},
+                             [&](TfrmJuntarMesa &form) {
+                                 forms.append(&form);
+                                 modules.append(rdmJuntarMesa);
+                                 EXPECT_TRUE(FormCriado);
+                                 EXPECT_EQ(
+                                     tablesOf(form.cdsMesaVen),
+                                     (QStringList {QStringLiteral("01"), QStringLiteral("02")}));
+                                 pressKey(form.dbgMesa, Qt::Key_Escape);
+                             }),
+                  QString());
+        EXPECT_EQ(frmJuntarMesa, nullptr);
+        EXPECT_EQ(rdmJuntarMesa, nullptr);
+        EXPECT_FALSE(FormCriado);
+        EXPECT_FALSE(HourglassShown()) << "the host's pointer must come back";
+    }
+    ASSERT_EQ(forms.size(), 2);
+    EXPECT_NE(modules.at(0), nullptr);
+}
+
+TEST_P(ScreenEntry, TitleSaysNewGroupOrTheGroupBeingExtended)
+{
+    struct Case
+    {
+        const char *why;
+        QString group;
+        QString title;
+    };
+    const Case cases[] = {
+        {"an empty group number makes a new group", QString(),
+         QStringLiteral("Incluir Agrupamento")},
+        {"group 12 is extended", QStringLiteral("12"),
+         QStringLiteral("Adicionar Mesa ao Agrupamento 12")},
+    };
+    for (const Case &c : cases) {
+        QString title;
+        openScreen(c.group, [&](TfrmJuntarMesa &form) { title = form.lblCabec->text(); });
+        EXPECT_EQ(title, c.title) << c.why;
+    }
+}
+
+TEST_P(ScreenEntry, FooterComesFromTheSharedLibraryNotTheLayout)
+{
+    QString footer;
+    openScreen({}, [&](TfrmJuntarMesa &form) { footer = form.lblCodTela->text(); });
+    EXPECT_TRUE(footer.startsWith(QStringLiteral("F1 - Menu Fiscal - Dul47152 - v")))
+        << footer.toStdString();
+}
+
+TEST_P(ScreenEntry, ContextValuesComeFromTheFirstRowAsTheyStand)
+{
+    TerminalContext context;
+    context.CDOPERADORLOGIN = QStringLiteral(" 42 ");
+    writeContext(context);
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        EXPECT_EQ(form.CdFilial, QStringLiteral("0001"));
+        EXPECT_EQ(form.CdLoja, QStringLiteral("01"));
+        EXPECT_EQ(form.IdEsquema, QStringLiteral("7"));
+        EXPECT_EQ(form.CdCaixa, QStringLiteral("001"));
+        EXPECT_EQ(form.CdOperadorLogin, QStringLiteral(" 42 ")) << "no trimming";
+        EXPECT_EQ(form.NmOperadorLogin, QStringLiteral("João Conceição"));
+    });
+}
+
+TEST_P(ScreenEntry, OnlyTheFirstRowOfAContextFileCounts)
+{
+    writeContextBytes(QByteArrayLiteral(
+        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"IDESQUEMA\" fieldtype=\"string\" WIDTH=\"10\"/>"
+        "<FIELD attrname=\"CDOPERADORLOGIN\" fieldtype=\"string\" WIDTH=\"10\"/>"
+        "<FIELD attrname=\"NMOPERADORLOGIN\" fieldtype=\"string\" WIDTH=\"40\"/>"
+        "<FIELD attrname=\"CDFILIAL\" fieldtype=\"string\" WIDTH=\"4\"/>"
+        "<FIELD attrname=\"CDLOJA\" fieldtype=\"string\" WIDTH=\"10\"/>"
+        "<FIELD attrname=\"CDCAIXA\" fieldtype=\"i4\"/>"
+        "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+        "<ROW IDESQUEMA=\"3\" CDOPERADORLOGIN=\"1\" NMOPERADORLOGIN=\"Jo\xE3o\" CDFILIAL=\"0001\" "
+        "CDLOJA=\"01\" CDCAIXA=\"5\"/>"
+        "<ROW IDESQUEMA=\"9\" CDOPERADORLOGIN=\"2\" NMOPERADORLOGIN=\"Ana\" CDFILIAL=\"0002\" "
+        "CDLOJA=\"02\" CDCAIXA=\"6\"/>"
+        "</ROWDATA></DATAPACKET>"));
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        EXPECT_EQ(form.IdEsquema, QStringLiteral("3"));
+        EXPECT_EQ(form.CdCaixa, QStringLiteral("5")) << "a number column is read through its text";
+        EXPECT_EQ(form.NmOperadorLogin, QStringLiteral("João")) << "a Windows-1252 name survives";
+        EXPECT_EQ(tablesOf(form.cdsMesaVen).size(), 2);
+    });
+}
+
+TEST_P(ScreenEntry, WithoutAContextFileTheScreenOpensWithEmptyValues)
+{
+    removeContext();
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        EXPECT_TRUE(form.CdFilial.isEmpty());
+        EXPECT_TRUE(form.IdEsquema.isEmpty());
+        EXPECT_TRUE(tablesOf(form.cdsMesaVen).isEmpty()) << "empty branch and store offer nothing";
+    });
+    EXPECT_TRUE(recorder().messages().isEmpty());
+}
+
+// A file that cannot be read, or lacks a column, ends the call before the screen shows; the
+// host gets the error with everything freed.
+TEST_P(ScreenEntry, ABadContextFileEndsTheCallCleanly)
+{
+    struct Case
+    {
+        const char *why;
+        QByteArray bytes;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"a corrupt file", QByteArrayLiteral("isto não é um pacote de dados"), "PARAMETROSVEK.CDS"},
+        {"a file missing a column",
+         QByteArrayLiteral(
+             "<?xml version=\"1.0\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+             "<FIELD attrname=\"IDESQUEMA\" fieldtype=\"string\" WIDTH=\"10\"/>"
+             "</FIELDS></METADATA><ROWDATA><ROW IDESQUEMA=\"1\"/></ROWDATA></DATAPACKET>"),
+         "CDOPERADORLOGIN"},
+    };
+    for (const Case &c : cases) {
+        writeContextBytes(c.bytes);
+        bool shown = false;
+        const QString error = openScreen({}, [&](TfrmJuntarMesa &) { shown = true; });
+        EXPECT_FALSE(shown) << c.why;
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.expected)))
+            << c.why << ": " << error.toStdString();
+        EXPECT_EQ(frmJuntarMesa, nullptr);
+        EXPECT_EQ(rdmJuntarMesa, nullptr);
+        EXPECT_FALSE(FormCriado);
+        EXPECT_FALSE(HourglassShown()) << "the cursor is given back even after an error";
+    }
+}
+
+TEST_P(ScreenEntry, ASecondActivationSetsTheTitleAgainWithoutReloading)
+{
+    openScreen(QStringLiteral("5"), [&](TfrmJuntarMesa &form) {
+        StoreBuilder(db()).mesaOcupada(QStringLiteral("03"));
+        form.lblCabec->setText(QStringLiteral("x"));
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&form, &activate);
+        EXPECT_EQ(form.lblCabec->text(), QStringLiteral("Adicionar Mesa ao Agrupamento 5"));
+        EXPECT_EQ(tablesOf(form.cdsMesaVen).size(), 2) << "the list is loaded once per screen";
+    });
+}
+
+TEST_P(ScreenEntry, AFailedFirstLoadShowsItsErrorAndLeavesTheScreenOpen)
+{
+    db().exec(QStringLiteral("ALTER TABLE LOJA RENAME TO LOJA_AUSENTE"));
+    bool open = false;
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        open = form.isVisible();
+        EXPECT_TRUE(tablesOf(form.cdsMesaVen).isEmpty());
+        EXPECT_TRUE(MesasCarregadas);
+    });
+    EXPECT_TRUE(open);
+    ASSERT_EQ(recorder().messages().size(), 1);
+    EXPECT_EQ(recorder().messages().first().tipo, tmBloqueio);
+    EXPECT_EQ(recorder().messages().first().idEsquema, QStringLiteral("7"));
+    db().exec(QStringLiteral("ALTER TABLE LOJA_AUSENTE RENAME TO LOJA"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ScreenEntry, ::testing::ValuesIn(serverEngines()), engineName);
+
+} // namespace
