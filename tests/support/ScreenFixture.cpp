@@ -54,6 +54,16 @@ ScreenRecorder::~ScreenRecorder()
     initializeFiscalServices();
 }
 
+void ScreenRecorder::clear()
+{
+    m_messages.clear();
+    m_audit.clear();
+    m_events.clear();
+    m_answers.clear();
+    m_menus = 0;
+    m_failAudit = false;
+}
+
 QStringList ScreenRecorder::texts() const
 {
     QStringList result;

@@ -39,6 +39,8 @@ public:
     ScreenRecorder &operator=(const ScreenRecorder &) = delete;
 
     void answerNext(bool sim) { m_answers.enqueue(sim); }
+    // Forgets what was recorded and the answers left, for the next case of a table.
+    void clear();
 
     const QList<ShownMessage> &messages() const { return m_messages; }
     QStringList texts() const;
