@@ -4,6 +4,7 @@
 #include "client/ScreenCursor.h"
 #include "client/TDBGrid.h"
 #include "client/TFooterLabel.h"
+#include "client/TShape.h"
 #include "client/UnitState.h"
 #include "platform/DataPacketFile.h"
 #include "server/Srv_Dul47152.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QFrame>
 #include <QKeyEvent>
 
 namespace juntamesa {
@@ -54,6 +56,7 @@ TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
                              {QStringLiteral("DTHRABERMESA"), FieldType::DateTime, 0}});
     cdsMesaJun.setIndexFieldNames(QStringLiteral("NRMESA"));
     createComponents();
+    nameComponents();
     bindEvents();
     qApp->installEventFilter(this);
     FormCreate(this);
@@ -62,6 +65,36 @@ TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
 TfrmJuntarMesa::~TfrmJuntarMesa()
 {
     qApp->removeEventFilter(this);
+}
+
+// Components answer to their names, for hosts that automate the screen and for tests.
+void TfrmJuntarMesa::nameComponents()
+{
+    const std::pair<QObject *, const char *> names[] = {
+        {Shape1, "Shape1"},
+        {lblCabec, "lblCabec"},
+        {sbtConfirmar, "sbtConfirmar"},
+        {Label3, "Label3"},
+        {lblCodTela, "lblCodTela"},
+        {sbtSair, "sbtSair"},
+        {blbTabAnterior, "blbTabAnterior"},
+        {sbtProxOrig, "sbtProxOrig"},
+        {sbtAntDest, "sbtAntDest"},
+        {sbtProxDest, "sbtProxDest"},
+        {sbtAdicionar, "sbtAdicionar"},
+        {sbtRemover, "sbtRemover"},
+        {sbtAdicionarT, "sbtAdicionarT"},
+        {sbtRemoverT, "sbtRemoverT"},
+        {Label2, "Label2"},
+        {Label1, "Label1"},
+        {Label4, "Label4"},
+        {Panel1, "Panel1"},
+        {Panel2, "Panel2"},
+        {dbgMesaJun, "dbgMesaJun"},
+        {dbgMesa, "dbgMesa"},
+    };
+    for (const auto &[component, name] : names)
+        component->setObjectName(QString::fromLatin1(name));
 }
 
 void TfrmJuntarMesa::bindEvents()

@@ -102,6 +102,7 @@ protected:
 
 private:
     void createComponents();
+    void nameComponents();
     void bindEvents();
     void LerParametrosVek();
     void MoveLinha(ClientDataSet &origem, ClientDataSet &destino);

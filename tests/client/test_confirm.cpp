@@ -1,7 +1,6 @@
 // Confirming a grouping on a real database: both paths, the audit-log entry and the seats.
 #include "ScreenFixture.h"
 #include "StoreBuilder.h"
-
 #include "client/TDBGrid.h"
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
@@ -17,8 +16,10 @@ namespace {
 
 const QString CONF = QStringLiteral("Confirma o agrupamento das mesas?");
 const QString TRANSOK = QStringLiteral("Agrupamento realizado com sucesso.");
-const QString OPEINV = QStringLiteral("Operação bloqueada. Mesas a serem agrupadas devem ser informadas.");
-const QString CONTA = QStringLiteral("Operação bloqueada. A conta do agrupamento já foi solicitada.");
+const QString OPEINV
+    = QStringLiteral("Operação bloqueada. Mesas a serem agrupadas devem ser informadas.");
+const QString CONTA
+    = QStringLiteral("Operação bloqueada. A conta do agrupamento já foi solicitada.");
 
 class Confirm : public ScreenTest
 {
@@ -32,7 +33,8 @@ protected:
                 click(form.sbtAdicionarT);
             } else {
                 for (const QString &table : tables) {
-                    ASSERT_TRUE(form.cdsMesaVen.Locate(QStringLiteral("NRMESA"), table)) << table.toStdString();
+                    ASSERT_TRUE(form.cdsMesaVen.Locate(QStringLiteral("NRMESA"), table))
+                        << table.toStdString();
                     click(form.sbtAdicionar);
                 }
             }
@@ -43,17 +45,22 @@ protected:
 
     QString seat(const QString &sale, const QString &item)
     {
-        return db().scalar(QStringLiteral("SELECT NRLUGARMESA FROM ITCOMANDAVEN WHERE NRVENDAREST = '%1' "
-                                          "AND NRPRODCOMVEN = '%2'")
-                               .arg(sale, item));
+        return db().scalar(
+            QStringLiteral("SELECT NRLUGARMESA FROM ITCOMANDAVEN WHERE NRVENDAREST = '%1' "
+                           "AND NRPRODCOMVEN = '%2'")
+                .arg(sale, item));
     }
 
     QString groupOf(const QString &table)
     {
-        return db().scalar(QStringLiteral("SELECT NRJUNMESA FROM MESAJUNCAO WHERE NRMESA = '%1'").arg(table));
+        return db().scalar(
+            QStringLiteral("SELECT NRJUNMESA FROM MESAJUNCAO WHERE NRMESA = '%1'").arg(table));
     }
 
-    int groupCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")).toInt(); }
+    int groupCount()
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")).toInt();
+    }
 
     bool m_closed = false;
 };
@@ -63,10 +70,12 @@ TEST_P(Confirm, NewGroupRenumbersTheSeatsOfTheJoinedTables)
 {
     StoreBuilder(db())
         .mesaOcupada(QStringLiteral("01"), 4, {QStringLiteral("01"), QStringLiteral("02")})
-        .mesaOcupada(QStringLiteral("02"), 2, {QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("02")})
+        .mesaOcupada(QStringLiteral("02"), 2,
+                     {QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("02")})
         .mesaOcupada(QStringLiteral("03"), 3);
-    db().exec(QStringLiteral("INSERT INTO VEKPROXCODIGO (CDFILIAL, CDLOJA, CDCONTADOR, NRULTCODIGO) "
-                             "VALUES ('0001', '01', 'NRJUNMESA', 11)"));
+    db().exec(
+        QStringLiteral("INSERT INTO VEKPROXCODIGO (CDFILIAL, CDLOJA, CDCONTADOR, NRULTCODIGO) "
+                       "VALUES ('0001', '01', 'NRJUNMESA', 11)"));
 
     groupTables({}, {});
 
@@ -80,13 +89,16 @@ TEST_P(Confirm, NewGroupRenumbersTheSeatsOfTheJoinedTables)
     EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("3")), QStringLiteral("06"));
     // The audit-log entry comes before the success message on a new group.
     EXPECT_EQ(recorder().events(),
-              (QStringList{QStringLiteral("MSG ") + CONF, QStringLiteral("LOG Mesas agrupadas: 03_02_01_"),
-                           QStringLiteral("MSG ") + TRANSOK}));
+              (QStringList {QStringLiteral("MSG ") + CONF,
+                            QStringLiteral("LOG Mesas agrupadas: 03_02_01_"),
+                            QStringLiteral("MSG ") + TRANSOK}));
     ASSERT_EQ(recorder().auditEntries().size(), 1);
-    EXPECT_EQ(recorder().auditEntries().first(),
-              (QStringList{QStringLiteral("0001"), QStringLiteral("001"), QStringLiteral("AGR_MES"),
-                           QStringLiteral("0042"), QStringLiteral("João Conceição"), QStringLiteral("0"),
-                           QStringLiteral("Agrupamento de mesa."), QStringLiteral("Mesas agrupadas: 03_02_01_")}));
+    EXPECT_EQ(
+        recorder().auditEntries().first(),
+        (QStringList {QStringLiteral("0001"), QStringLiteral("001"), QStringLiteral("AGR_MES"),
+                      QStringLiteral("0042"), QStringLiteral("João Conceição"), QStringLiteral("0"),
+                      QStringLiteral("Agrupamento de mesa."),
+                      QStringLiteral("Mesas agrupadas: 03_02_01_")}));
     EXPECT_EQ(recorder().messages().first().pergunta, QStringLiteral("S"));
     EXPECT_EQ(recorder().messages().first().tipo, tmPergunta);
 }
@@ -96,7 +108,9 @@ TEST_P(Confirm, SeatsGoOnPastNineWithoutALeadingZero)
     QStringList seats;
     for (int s = 1; s <= 7; ++s)
         seats.append(QStringLiteral("0%1").arg(s));
-    StoreBuilder(db()).mesaOcupada(QStringLiteral("01"), 4, {QStringLiteral("01")}).mesaOcupada(QStringLiteral("02"), 7, seats);
+    StoreBuilder(db())
+        .mesaOcupada(QStringLiteral("01"), 4, {QStringLiteral("01")})
+        .mesaOcupada(QStringLiteral("02"), 7, seats);
 
     groupTables({}, {});
 
@@ -126,8 +140,9 @@ TEST_P(Confirm, ATableJoinedEarlierOnlyAdvancesTheCounter)
     EXPECT_EQ(groupCount(), 1);
     // On an addition the success message comes before the audit-log entry.
     EXPECT_EQ(recorder().events(),
-              (QStringList{QStringLiteral("MSG ") + CONF, QStringLiteral("MSG ") + TRANSOK,
-                           QStringLiteral("LOG No agrupamento nº 12 foram adicionadas as mesas nº 03_.")}));
+              (QStringList {
+                  QStringLiteral("MSG ") + CONF, QStringLiteral("MSG ") + TRANSOK,
+                  QStringLiteral("LOG No agrupamento nº 12 foram adicionadas as mesas nº 03_.")}));
 }
 
 TEST_P(Confirm, AddingTwoTablesNamesThemInTheDetail)
@@ -173,7 +188,7 @@ TEST_P(Confirm, TheBillRequestedBlocksOnlyAnUpperCaseS)
         }
         groupTables(number, {joiner});
         if (c.blocked) {
-            EXPECT_EQ(recorder().texts(), QStringList{CONTA});
+            EXPECT_EQ(recorder().texts(), QStringList {CONTA});
             EXPECT_EQ(recorder().messages().first().tipo, tmInformacao);
             EXPECT_TRUE(groupOf(joiner).isEmpty());
         } else {
@@ -196,9 +211,10 @@ TEST_P(Confirm, ADeclinedQuestionWritesNothing)
             click(form.sbtAdicionarT);
             click(form.sbtConfirmar);
             EXPECT_TRUE(form.isVisible());
-            EXPECT_EQ(tablesOf(form.cdsMesaJun), (QStringList{QStringLiteral("01"), QStringLiteral("02")}));
+            EXPECT_EQ(tablesOf(form.cdsMesaJun),
+                      (QStringList {QStringLiteral("01"), QStringLiteral("02")}));
         });
-        EXPECT_EQ(recorder().texts(), QStringList{CONF});
+        EXPECT_EQ(recorder().texts(), QStringList {CONF});
         EXPECT_TRUE(recorder().auditEntries().isEmpty());
     }
     EXPECT_EQ(groupCount(), 1);
@@ -207,7 +223,10 @@ TEST_P(Confirm, ADeclinedQuestionWritesNothing)
 
 TEST_P(Confirm, TooFewTablesAreRefusedWithoutCallingTheDataService)
 {
-    StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02")).grupo(QStringLiteral("4"), {});
+    StoreBuilder(db())
+        .mesaOcupada(QStringLiteral("01"))
+        .mesaOcupada(QStringLiteral("02"))
+        .grupo(QStringLiteral("4"), {});
     struct Case
     {
         const char *why;
@@ -230,7 +249,7 @@ TEST_P(Confirm, TooFewTablesAreRefusedWithoutCallingTheDataService)
             click(form.sbtConfirmar);
             EXPECT_TRUE(form.isVisible());
         });
-        EXPECT_EQ(recorder().texts(), QStringList{OPEINV});
+        EXPECT_EQ(recorder().texts(), QStringList {OPEINV});
         EXPECT_EQ(recorder().messages().first().tipo, tmBloqueio);
     }
     EXPECT_EQ(groupCount(), 1);
@@ -238,7 +257,10 @@ TEST_P(Confirm, TooFewTablesAreRefusedWithoutCallingTheDataService)
 
 TEST_P(Confirm, ASingleTableMayBeAddedToAGroup)
 {
-    StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02")).grupo(QStringLiteral("4"), {QStringLiteral("01")});
+    StoreBuilder(db())
+        .mesaOcupada(QStringLiteral("01"))
+        .mesaOcupada(QStringLiteral("02"))
+        .grupo(QStringLiteral("4"), {QStringLiteral("01")});
     groupTables(QStringLiteral("4"), {QStringLiteral("02")});
     EXPECT_EQ(groupOf(QStringLiteral("02")), QStringLiteral("4"));
 }
@@ -255,7 +277,8 @@ TEST_P(Confirm, AFailingVerificationShowsItsTextAndWritesNothing)
     });
     ASSERT_EQ(recorder().messages().size(), 1);
     EXPECT_EQ(recorder().messages().first().tipo, tmBloqueio);
-    EXPECT_TRUE(recorder().messages().first().texto.contains(QStringLiteral("MESAJUNCAO"), Qt::CaseInsensitive))
+    EXPECT_TRUE(recorder().messages().first().texto.contains(QStringLiteral("MESAJUNCAO"),
+                                                             Qt::CaseInsensitive))
         << recorder().messages().first().texto.toStdString();
     EXPECT_TRUE(groupOf(QStringLiteral("01")).isEmpty());
 }
@@ -271,8 +294,9 @@ TEST_P(Confirm, TheNewGroupIsFoundThroughTheLastTablesMembership)
         .mesaOcupada(QStringLiteral("09"))
         .grupo(QStringLiteral("5"), {QStringLiteral("08")})
         .grupo(QStringLiteral("7"), {QStringLiteral("09")});
-    db().exec(QStringLiteral("INSERT INTO VEKPROXCODIGO (CDFILIAL, CDLOJA, CDCONTADOR, NRULTCODIGO) "
-                             "VALUES ('0001', '01', 'NRJUNMESA', 7)"));
+    db().exec(
+        QStringLiteral("INSERT INTO VEKPROXCODIGO (CDFILIAL, CDLOJA, CDCONTADOR, NRULTCODIGO) "
+                       "VALUES ('0001', '01', 'NRJUNMESA', 7)"));
     QString current;
     recorder().answerNext(true);
     openScreen({}, [&](TfrmJuntarMesa &form) {
@@ -299,7 +323,7 @@ TEST_P(Confirm, EnterAndTheConfirmButtonRunTheSameAction)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         byEnter = recorder().texts();
     });
-    EXPECT_EQ(byButton, QStringList{OPEINV});
+    EXPECT_EQ(byButton, QStringList {OPEINV});
     EXPECT_EQ(byEnter, byButton);
 }
 
@@ -309,17 +333,21 @@ TEST_P(Confirm, AFailedSeatUpdateIsReportedOnce)
 {
     StoreBuilder(db())
         .mesaOcupada(QStringLiteral("01"), 2, {QStringLiteral("01")})
-        .mesaOcupada(QStringLiteral("02"), 2, {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+        .mesaOcupada(QStringLiteral("02"), 2,
+                     {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
     const bool sqlite = GetParam() == Engine::SQLite;
     if (sqlite) {
-        db().exec(QStringLiteral("CREATE TRIGGER falha_lugar BEFORE UPDATE OF NRLUGARMESA ON ITCOMANDAVEN "
-                                 "WHEN NEW.NRPRODCOMVEN = '2' BEGIN SELECT RAISE(ABORT, 'lugar bloqueado'); END"));
+        db().exec(QStringLiteral(
+            "CREATE TRIGGER falha_lugar BEFORE UPDATE OF NRLUGARMESA ON ITCOMANDAVEN "
+            "WHEN NEW.NRPRODCOMVEN = '2' BEGIN SELECT RAISE(ABORT, 'lugar bloqueado'); END"));
     } else {
-        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION falha_lugar() RETURNS trigger AS $$ BEGIN "
-                                 "IF NEW.NRPRODCOMVEN = '2' THEN RAISE EXCEPTION 'lugar bloqueado'; END IF; "
-                                 "RETURN NEW; END $$ LANGUAGE plpgsql"));
-        db().exec(QStringLiteral("CREATE TRIGGER falha_lugar BEFORE UPDATE ON ITCOMANDAVEN FOR EACH ROW "
-                                 "EXECUTE FUNCTION falha_lugar()"));
+        db().exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION falha_lugar() RETURNS trigger AS $$ BEGIN "
+            "IF NEW.NRPRODCOMVEN = '2' THEN RAISE EXCEPTION 'lugar bloqueado'; END IF; "
+            "RETURN NEW; END $$ LANGUAGE plpgsql"));
+        db().exec(
+            QStringLiteral("CREATE TRIGGER falha_lugar BEFORE UPDATE ON ITCOMANDAVEN FOR EACH ROW "
+                           "EXECUTE FUNCTION falha_lugar()"));
     }
     groupTables({}, {});
     db().exec(sqlite ? QStringLiteral("DROP TRIGGER falha_lugar")
@@ -344,7 +372,9 @@ TEST_P(Confirm, AStoreWithoutGroupsAfterTheWriteIsToldSoInWords)
         click(form.sbtConfirmar);
     });
     EXPECT_EQ(recorder().texts(),
-              (QStringList{CONF, TRANSOK, QStringLiteral("Nenhum agrupamento de mesas foi encontrado para esta loja.")}));
+              (QStringList {
+                  CONF, TRANSOK,
+                  QStringLiteral("Nenhum agrupamento de mesas foi encontrado para esta loja.")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Confirm, ::testing::ValuesIn(serverEngines()), engineName);

@@ -1,7 +1,6 @@
 // The two table lists and the moves between them, key by key and click by click.
 #include "ScreenFixture.h"
 #include "StoreBuilder.h"
-
 #include "client/TDBGrid.h"
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
@@ -57,7 +56,6 @@ QString currentOf(ClientDataSet &list)
     return list.fieldText(QStringLiteral("NRMESA"));
 }
 
-
 class Moves : public ScreenTest
 {
 protected:
@@ -97,8 +95,8 @@ protected:
     }
 };
 
-const QStringList all = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
-                         QStringLiteral("06")};
+const QStringList all
+    = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("06")};
 const QStringList none;
 
 TEST_P(Moves, SequencesOfMovesAndKeys)
@@ -110,7 +108,7 @@ TEST_P(Moves, SequencesOfMovesAndKeys)
     const auto nextAvailable = press(&TfrmJuntarMesa::sbtProxOrig);
     const auto priorSelected = press(&TfrmJuntarMesa::sbtAntDest);
     const auto nextSelected = press(&TfrmJuntarMesa::sbtProxDest);
-    const auto toAdvanceTable = std::vector<Step>{nextAvailable, nextAvailable, nextAvailable};
+    const auto toAdvanceTable = std::vector<Step> {nextAvailable, nextAvailable, nextAvailable};
     auto then = [](std::vector<Step> first, std::initializer_list<Step> more) {
         first.insert(first.end(), more);
         return first;
@@ -120,7 +118,10 @@ TEST_P(Moves, SequencesOfMovesAndKeys)
          {addAll},
          {none, all, QString(), QStringLiteral("06"), false, true},
          {}},
-        {"the letter B is add all", {letter('B')}, {none, all, QString(), QStringLiteral("06"), false, true}, {}},
+        {"the letter B is add all",
+         {letter('B')},
+         {none, all, QString(), QStringLiteral("06"), false, true},
+         {}},
         {"pressing A repeatedly takes the tables in index order",
          {letter('A'), letter('A')},
          {{QStringLiteral("03"), QStringLiteral("06")},
@@ -231,7 +232,8 @@ TEST_P(Moves, CtrlDeleteNeverReachesTheGrids)
         {"Ctrl+Alt+Delete", Qt::Key_Delete, Qt::ControlModifier | Qt::AltModifier, false},
         {"Delete alone", Qt::Key_Delete, Qt::NoModifier, false},
         {"Ctrl+Insert", Qt::Key_Insert, Qt::ControlModifier, false},
-        {"Ctrl on the keypad's Delete", Qt::Key_Delete, Qt::ControlModifier | Qt::KeypadModifier, true},
+        {"Ctrl on the keypad's Delete", Qt::Key_Delete, Qt::ControlModifier | Qt::KeypadModifier,
+         true},
     };
     openScreen({}, [&](TfrmJuntarMesa &form) {
         for (const Case &c : cases) {
