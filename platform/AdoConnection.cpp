@@ -236,7 +236,8 @@ void AdoConnection::close()
 void AdoConnection::prepareCancel()
 {
     const QVariant handle = database().driver()->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") == 0) {
+    // Qt names the handle after the struct behind libpq's PGconn.
+    if (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0) {
         PGconn *pg = *static_cast<PGconn *const *>(handle.constData());
         PGcancel *cancel = pg ? PQgetCancel(pg) : nullptr;
         if (!cancel)

@@ -39,6 +39,7 @@ TEST_P(ScreenEntry, TwoCallsInARowEachBuildTheirOwnFormAndDataModule)
                                  forms.append(&form);
                                  modules.append(rdmJuntarMesa);
                                  EXPECT_TRUE(FormCriado);
+                                 EXPECT_FALSE(HourglassShown()) << "the screen waits for the user";
                                  EXPECT_EQ(
                                      tablesOf(form.cdsMesaVen),
                                      (QStringList {QStringLiteral("01"), QStringLiteral("02")}));

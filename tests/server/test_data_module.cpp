@@ -1,0 +1,127 @@
+// The data module's connection, transactions and statements.
+#include "DatabaseFixture.h"
+#include "PacketText.h"
+#include "StoreBuilder.h"
+#include "platform/AdoStatement.h"
+#include "platform/DatabaseError.h"
+#include "server/Srv_Dul47152.h"
+#include "server/TrdmJuntarMesa.h"
+
+#include <QSqlQuery>
+
+using namespace juntamesa;
+using namespace juntamesa::testing;
+
+namespace {
+
+class DataModule : public DataServiceTest
+{
+protected:
+    int groups() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")).toInt(); }
+    void insertGroup(const QString &number)
+    {
+        AdoCommand insert(rdmJuntarMesa->adcJuntarMesa,
+                          QStringLiteral("INSERT INTO JUNCAOMESA (CDFILIAL, CDLOJA, NRJUNMESA) "
+                                         "VALUES ('0001', '01', :P_NRJUNMESA)"));
+        insert.setParameter(QStringLiteral("P_NRJUNMESA"), number);
+        insert.execute();
+    }
+};
+
+// There is no nesting: a second StartTrans joins the open transaction and the first
+// CommitTrans or RollbackTrans ends it.
+TEST_P(DataModule, TransactionsDoNotNest)
+{
+    TrdmJuntarMesa &dm = *rdmJuntarMesa;
+    dm.StartTrans();
+    dm.StartTrans();
+    insertGroup(QStringLiteral("1"));
+    dm.CommitTrans();
+    EXPECT_FALSE(dm.adcJuntarMesa.inTransaction());
+    EXPECT_EQ(groups(), 1);
+    EXPECT_NO_THROW(dm.CommitTrans());
+    EXPECT_NO_THROW(dm.RollbackTrans());
+
+    dm.StartTrans();
+    insertGroup(QStringLiteral("2"));
+    dm.RollbackTrans();
+    dm.RollbackTrans();
+    EXPECT_EQ(groups(), 1) << "the rollback undid the second group";
+}
+
+// Another terminal must be able to write while this screen is open: no read keeps a snapshot
+// or a lock after its call.
+TEST_P(DataModule, ReadsHoldNoLockBetweenCalls)
+{
+    StoreBuilder(db())
+        .mesaOcupada(QStringLiteral("01"))
+        .grupo(QStringLiteral("4"), {QStringLiteral("01")});
+    ASSERT_TRUE(isDataPacket(getRetornaMesas(QStringLiteral("0001"), QStringLiteral("01"))));
+    ASSERT_TRUE(isDataPacket(
+        getPosicoesMesas(QStringLiteral("0001"), QStringLiteral("01"), QStringLiteral("4"))));
+    ASSERT_FALSE(getAdiantamento("0001", "01", "01"));
+    if (GetParam() == Engine::SQLite)
+        db().exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    else
+        db().exec(QStringLiteral("SET lock_timeout = '1s'"));
+    db().exec(QStringLiteral("UPDATE MESA SET NMMESA = 'outra' WHERE NRMESA = '01'"));
+    db().exec(QStringLiteral("DELETE FROM MESAJUNCAO"));
+    EXPECT_EQ(columnOf(packetOf(getMesas(QStringLiteral("0001"), QStringLiteral("01"))),
+                       QStringLiteral("NRMESA")),
+              QStringList())
+        << "the next read sees the other terminal's write";
+}
+
+// A query that outlives its time limit is cancelled with a clear text; commands have none.
+TEST_P(DataModule, QueriesAreCancelledAfterTheirTimeLimit)
+{
+    if (GetParam() == Engine::Odbc)
+        GTEST_SKIP() << "the ODBC driver offers no cancel to the watchdog";
+    const QString slow = GetParam() == Engine::SQLite
+        ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                         "SELECT COUNT(*) FROM n")
+        : QStringLiteral("SELECT pg_sleep(30)");
+    AdoQuery query(rdmJuntarMesa->adcJuntarMesa, slow, std::chrono::seconds {1});
+    try {
+        query.open();
+        FAIL() << "the query was not cancelled";
+    } catch (const DatabaseError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("tempo limite"))) << error.what();
+    }
+    // The connection is still usable afterwards.
+    EXPECT_TRUE(isDataPacket(getNrJuncao(QStringLiteral("0001"), QStringLiteral("01"))));
+}
+
+TEST_P(DataModule, AWriteReturnsAnEmptyResult)
+{
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("01"));
+    EXPECT_TRUE(isEmptyResult(setNrPesMesaVen(QStringLiteral("0001"), QStringLiteral("01"),
+                                              QStringLiteral("01"), QStringLiteral("V01"), 2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataModule, ::testing::ValuesIn(allEngines()), engineName);
+
+TEST(DataModuleConnection, AStringWithoutProviderTakesTheStoredOracleDefault)
+{
+    qputenv("JUNTAMESA_CONEXAO", "Data Source=PDV;User ID=caixa;Password=segredo-oracle");
+    TrdmJuntarMesa dm;
+    try {
+        dm.adcJuntarMesa.setConnected(true);
+        FAIL() << "no Oracle driver is installed here";
+    } catch (const DatabaseError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("MSDAORA.1"))) << error.what();
+        EXPECT_FALSE(error.message().contains(QStringLiteral("segredo-oracle")));
+    }
+    qunsetenv("JUNTAMESA_CONEXAO");
+}
+
+TEST(DataModuleConnection, WithoutTheDataModuleEveryCallAnswersWithItsErrorText)
+{
+    ASSERT_EQ(rdmJuntarMesa, nullptr);
+    EXPECT_TRUE(isErrorText(getRetornaMesas(QStringLiteral("0001"), QStringLiteral("01"))));
+    EXPECT_TRUE(isErrorText(
+        setICriaJuncao(QStringLiteral("0001"), QStringLiteral("01"), QStringLiteral("01_"))));
+    EXPECT_FALSE(getAdiantamento("0001", "01", "01"));
+}
+
+} // namespace
