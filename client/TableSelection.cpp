@@ -51,6 +51,33 @@ void TfrmJuntarMesa::AtualizaDicas()
         button->setShowHint(button->isEnabled());
 }
 
+// After an add: the adds go off once the available list is empty; the removes come on.
+void TfrmJuntarMesa::AtualizaBotoesAposInclusao()
+{
+    if (cdsMesaVen.IsEmpty()) {
+        sbtAdicionar->setEnabled(false);
+        sbtAdicionarT->setEnabled(false);
+    }
+    sbtRemover->setEnabled(true);
+    sbtRemoverT->setEnabled(true);
+    AtualizaDicas();
+}
+
+// After a remove: the adds come on while the available list has rows; the removes go off once
+// the selection is empty.
+void TfrmJuntarMesa::AtualizaBotoesAposRemocao()
+{
+    if (!cdsMesaVen.IsEmpty()) {
+        sbtAdicionar->setEnabled(true);
+        sbtAdicionarT->setEnabled(true);
+    }
+    if (cdsMesaJun.IsEmpty()) {
+        sbtRemover->setEnabled(false);
+        sbtRemoverT->setEnabled(false);
+    }
+    AtualizaDicas();
+}
+
 void TfrmJuntarMesa::sbtAdicionarClick(QObject *)
 {
     if (cdsMesaVen.IsEmpty())
@@ -64,13 +91,7 @@ void TfrmJuntarMesa::sbtAdicionarClick(QObject *)
         Abort();
     }
     MoveLinha(cdsMesaVen, cdsMesaJun);
-    if (cdsMesaVen.IsEmpty()) {
-        sbtAdicionar->setEnabled(false);
-        sbtAdicionarT->setEnabled(false);
-    }
-    sbtRemover->setEnabled(true);
-    sbtRemoverT->setEnabled(true);
-    AtualizaDicas();
+    AtualizaBotoesAposInclusao();
 }
 
 void TfrmJuntarMesa::sbtAdicionarTClick(QObject *)
@@ -79,13 +100,7 @@ void TfrmJuntarMesa::sbtAdicionarTClick(QObject *)
     cdsMesaVen.First();
     while (!cdsMesaVen.Eof())
         MoveLinha(cdsMesaVen, cdsMesaJun);
-    if (cdsMesaVen.IsEmpty()) {
-        sbtAdicionar->setEnabled(false);
-        sbtAdicionarT->setEnabled(false);
-    }
-    sbtRemover->setEnabled(true);
-    sbtRemoverT->setEnabled(true);
-    AtualizaDicas();
+    AtualizaBotoesAposInclusao();
 }
 
 void TfrmJuntarMesa::sbtRemoverTClick(QObject *)
@@ -95,15 +110,7 @@ void TfrmJuntarMesa::sbtRemoverTClick(QObject *)
     cdsMesaJun.First();
     while (!cdsMesaJun.Eof())
         MoveLinha(cdsMesaJun, cdsMesaVen);
-    if (!cdsMesaVen.IsEmpty()) {
-        sbtAdicionar->setEnabled(true);
-        sbtAdicionarT->setEnabled(true);
-    }
-    if (cdsMesaJun.IsEmpty()) {
-        sbtRemover->setEnabled(false);
-        sbtRemoverT->setEnabled(false);
-    }
-    AtualizaDicas();
+    AtualizaBotoesAposRemocao();
 }
 
 void TfrmJuntarMesa::sbtRemoverClick(QObject *)
@@ -111,15 +118,7 @@ void TfrmJuntarMesa::sbtRemoverClick(QObject *)
     if (PrimeiraInclusao || cdsMesaJun.IsEmpty())
         return;
     MoveLinha(cdsMesaJun, cdsMesaVen);
-    if (!cdsMesaVen.IsEmpty()) {
-        sbtAdicionar->setEnabled(true);
-        sbtAdicionarT->setEnabled(true);
-    }
-    if (cdsMesaJun.IsEmpty()) {
-        sbtRemover->setEnabled(false);
-        sbtRemoverT->setEnabled(false);
-    }
-    AtualizaDicas();
+    AtualizaBotoesAposRemocao();
 }
 
 void TfrmJuntarMesa::sbtAntOrigClick(QObject *)

@@ -108,6 +108,8 @@ private:
     void MoveLinha(ClientDataSet &origem, ClientDataSet &destino);
     void CriaSelecao();
     void AtualizaDicas();
+    void AtualizaBotoesAposInclusao();
+    void AtualizaBotoesAposRemocao();
     bool Pergunta(const QString &texto);
     void Aviso(const QString &texto, TTipoMsg tipo);
     QString MontaListaMesas();

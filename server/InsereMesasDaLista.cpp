@@ -11,79 +11,49 @@ namespace juntamesa {
 // ticket, and in no group at write time. The list ("03_02_01_", each number followed by "_")
 // is bound whole; a table matches only a whole entry, so table 1 does not match a list holding
 // 11. One row per ticket.
+namespace {
+
+// The text every dialect shares; only the test of the table number in the list differs.
+const QString MatchingSelect = QStringLiteral(R"(SELECT
+   ME.NRMESA     , ME.NMMESA     , VE.CDFILIAL    , VE.CDLOJA,
+   VE.NRVENDAREST, ME.IDSTMESAAUX, VE.DTHRABERMESA
+FROM
+   MESA ME, VENDAREST VE, COMANDAVEN CO
+WHERE
+   (ME.CDFILIAL    = VE.CDFILIAL   ) AND
+   (ME.CDLOJA      = VE.CDLOJA     ) AND
+   (ME.NRMESA      = VE.NRMESA     ) AND
+   (ME.CDFILIAL    = CO.CDFILIAL   ) AND
+   (ME.CDLOJA      = CO.CDLOJA     ) AND
+   (ME.CDFILIAL    = :P_CDFILIAL   ) AND
+   (ME.CDLOJA      = :P_CDLOJA     ) AND
+   (ME.IDSTMESAAUX = 'O'           ) AND
+   (VE.DTHRFECHMESA IS NULL        ) AND
+   (VE.CDFILIAL    = CO.CDFILIAL   ) AND
+   (VE.NRVENDAREST = CO.NRVENDAREST) AND
+   ((CO.DSCOMANDA LIKE 'RES%') OR (CO.DSCOMANDA LIKE 'PKR%')) AND
+   (NOT EXISTS(SELECT MJ.NRMESA FROM MESAJUNCAO MJ
+               WHERE (MJ.CDFILIAL = ME.CDFILIAL) AND (MJ.CDLOJA = ME.CDLOJA) AND
+                     (MJ.NRMESA = ME.NRMESA))) AND
+)");
+
+const QString MatchingOrder = QStringLiteral(R"(
+ORDER BY
+   ME.NRMESA)");
+
+} // namespace
+
 const DialectTexts statements::adqValMesaJun {
-    .oracle = QStringLiteral(R"(SELECT
-   ME.NRMESA     , ME.NMMESA     , VE.CDFILIAL    , VE.CDLOJA,
-   VE.NRVENDAREST, ME.IDSTMESAAUX, VE.DTHRABERMESA
-FROM
-   MESA ME, VENDAREST VE, COMANDAVEN CO
-WHERE
-   (ME.CDFILIAL    = VE.CDFILIAL   ) AND
-   (ME.CDLOJA      = VE.CDLOJA     ) AND
-   (ME.NRMESA      = VE.NRMESA     ) AND
-   (ME.CDFILIAL    = CO.CDFILIAL   ) AND
-   (ME.CDLOJA      = CO.CDLOJA     ) AND
-   (ME.CDFILIAL    = :P_CDFILIAL   ) AND
-   (ME.CDLOJA      = :P_CDLOJA     ) AND
-   (ME.IDSTMESAAUX = 'O'           ) AND
-   (VE.DTHRFECHMESA IS NULL        ) AND
-   (VE.CDFILIAL    = CO.CDFILIAL   ) AND
-   (VE.NRVENDAREST = CO.NRVENDAREST) AND
-   ((CO.DSCOMANDA LIKE 'RES%') OR (CO.DSCOMANDA LIKE 'PKR%')) AND
-   (NOT EXISTS(SELECT MJ.NRMESA FROM MESAJUNCAO MJ
-               WHERE (MJ.CDFILIAL = ME.CDFILIAL) AND (MJ.CDLOJA = ME.CDLOJA) AND
-                     (MJ.NRMESA = ME.NRMESA))) AND
-   (INSTR('_' || :P_NRMESA, '_' || ME.NRMESA || '_')<>0)
-ORDER BY
-   ME.NRMESA)"),
-    .mssql = QStringLiteral(R"(SELECT
-   ME.NRMESA     , ME.NMMESA     , VE.CDFILIAL    , VE.CDLOJA,
-   VE.NRVENDAREST, ME.IDSTMESAAUX, VE.DTHRABERMESA
-FROM
-   MESA ME, VENDAREST VE, COMANDAVEN CO
-WHERE
-   (ME.CDFILIAL    = VE.CDFILIAL   ) AND
-   (ME.CDLOJA      = VE.CDLOJA     ) AND
-   (ME.NRMESA      = VE.NRMESA     ) AND
-   (ME.CDFILIAL    = CO.CDFILIAL   ) AND
-   (ME.CDLOJA      = CO.CDLOJA     ) AND
-   (ME.CDFILIAL    = :P_CDFILIAL   ) AND
-   (ME.CDLOJA      = :P_CDLOJA     ) AND
-   (ME.IDSTMESAAUX = 'O'           ) AND
-   (VE.DTHRFECHMESA IS NULL        ) AND
-   (VE.CDFILIAL    = CO.CDFILIAL   ) AND
-   (VE.NRVENDAREST = CO.NRVENDAREST) AND
-   ((CO.DSCOMANDA LIKE 'RES%') OR (CO.DSCOMANDA LIKE 'PKR%')) AND
-   (NOT EXISTS(SELECT MJ.NRMESA FROM MESAJUNCAO MJ
-               WHERE (MJ.CDFILIAL = ME.CDFILIAL) AND (MJ.CDLOJA = ME.CDLOJA) AND
-                     (MJ.NRMESA = ME.NRMESA))) AND
-   (CHARINDEX(CONCAT('_', ME.NRMESA, '_'), CONCAT('_', :P_NRMESA))<>0)
-ORDER BY
-   ME.NRMESA)"),
-    .postgresql = QStringLiteral(R"(SELECT
-   ME.NRMESA     , ME.NMMESA     , VE.CDFILIAL    , VE.CDLOJA,
-   VE.NRVENDAREST, ME.IDSTMESAAUX, VE.DTHRABERMESA
-FROM
-   MESA ME, VENDAREST VE, COMANDAVEN CO
-WHERE
-   (ME.CDFILIAL    = VE.CDFILIAL   ) AND
-   (ME.CDLOJA      = VE.CDLOJA     ) AND
-   (ME.NRMESA      = VE.NRMESA     ) AND
-   (ME.CDFILIAL    = CO.CDFILIAL   ) AND
-   (ME.CDLOJA      = CO.CDLOJA     ) AND
-   (ME.CDFILIAL    = :P_CDFILIAL   ) AND
-   (ME.CDLOJA      = :P_CDLOJA     ) AND
-   (ME.IDSTMESAAUX = 'O'           ) AND
-   (VE.DTHRFECHMESA IS NULL        ) AND
-   (VE.CDFILIAL    = CO.CDFILIAL   ) AND
-   (VE.NRVENDAREST = CO.NRVENDAREST) AND
-   ((CO.DSCOMANDA LIKE 'RES%') OR (CO.DSCOMANDA LIKE 'PKR%')) AND
-   (NOT EXISTS(SELECT MJ.NRMESA FROM MESAJUNCAO MJ
-               WHERE (MJ.CDFILIAL = ME.CDFILIAL) AND (MJ.CDLOJA = ME.CDLOJA) AND
-                     (MJ.NRMESA = ME.NRMESA))) AND
-   (STRPOS('_' || CAST(:P_NRMESA AS VARCHAR), '_' || ME.NRMESA || '_')<>0)
-ORDER BY
-   ME.NRMESA)"),
+    .oracle = MatchingSelect
+        + QStringLiteral("   (INSTR('_' || :P_NRMESA, '_' || ME.NRMESA || '_')<>0)")
+        + MatchingOrder,
+    .mssql = MatchingSelect
+        + QStringLiteral("   (CHARINDEX(CONCAT('_', ME.NRMESA, '_'), CONCAT('_', :P_NRMESA))<>0)")
+        + MatchingOrder,
+    .postgresql = MatchingSelect
+        + QStringLiteral(
+                      "   (STRPOS('_' || CAST(:P_NRMESA AS VARCHAR), '_' || ME.NRMESA || '_')<>0)")
+        + MatchingOrder,
     .sqlite = {},
 };
 
