@@ -71,11 +71,9 @@ void TfrmJuntarMesa::AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &s
     }
     // Staff must not believe the seats are right when some kept their old number.
     if (falhas > 0) {
-        Aviso(falhas == 1 ? QStringLiteral("Atenção: 1 item das mesas agrupadas ficou com o lugar "
-                                           "anterior, pois não foi possível atualizá-lo.")
-                          : QStringLiteral("Atenção: %1 itens das mesas agrupadas ficaram com o "
-                                           "lugar anterior, pois não foi possível atualizá-los.")
-                                .arg(falhas),
+        Aviso(falhas == 1 ? msgPadrao.Msg(QStringLiteral("LUGAR_N_ATU1"))
+                          : msgPadrao.Msg(QStringLiteral("LUGAR_N_ATU"))
+                                .replace(QStringLiteral("%s"), QString::number(falhas)),
               tmBloqueio);
     }
 }

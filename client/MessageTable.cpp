@@ -22,6 +22,11 @@ QStringList msgPadraoLines()
         // Shown when the store has no group after a grouping was written.
         QStringLiteral("N_AGRUPAMENTO|Nenhum agrupamento de mesas foi encontrado para esta "
                        "loja."),
+        // Shown after the seat renumbering when some seats could not be rewritten.
+        QStringLiteral("LUGAR_N_ATU1|Atenção: 1 item das mesas agrupadas ficou com o lugar "
+                       "anterior, pois não foi possível atualizá-lo."),
+        QStringLiteral("LUGAR_N_ATU|Atenção: %s itens das mesas agrupadas ficaram com o lugar "
+                       "anterior, pois não foi possível atualizá-los."),
     };
 }
 
