@@ -11,10 +11,34 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
 
 namespace juntamesa {
 
 namespace {
+
+// Centres the form on the primary screen whenever it is shown; a dialog without a parent would
+// otherwise be centred on the screen under the pointer.
+class PrimaryScreenCentring : public QObject
+{
+public:
+    explicit PrimaryScreenCentring(QWidget *form) : QObject(form)
+    {
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *form = static_cast<QWidget *>(watched);
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            form->move(screen.x() + (screen.width() - form->width()) / 2,
+                       screen.y() + (screen.height() - form->height()) / 2);
+        }
+        return false;
+    }
+};
 
 QFont arial(int pixels, bool bold)
 {
@@ -76,6 +100,7 @@ TDBGrid *gridInPanel(QFrame *panel, const QRect &geometry)
     grid->horizontalHeader()->setFont(arial(13, true));
     grid->setStyleSheet(
         QStringLiteral("QTableView { background: white; color: black; border: none; }"
+                       "QHeaderView { background: white; }"
                        "QHeaderView::section { background: #CC5B2C; color: white; border: none;"
                        " font-family: Arial; font-size: 13px; font-weight: bold; }"));
     return grid;
@@ -96,6 +121,7 @@ void TfrmJuntarMesa::createComponents()
     QFont formFont(QStringLiteral("MS Sans Serif"));
     formFont.setPixelSize(11);
     setFont(formFont);
+    new PrimaryScreenCentring(this);
 
     Shape1 = new TShape(this);
     Shape1->setGeometry(0, 0, 460, 290);

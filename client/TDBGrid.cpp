@@ -20,7 +20,8 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The vertical scroll bar is always there, so the panel cuts it off whatever the row count.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
@@ -70,6 +71,16 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+// Tab and Shift+Tab move between the grid's cells and never take the focus to another control,
+// not even from an empty grid or its last cell.
+bool TDBGrid::focusNextPrevChild(bool next)
+{
+    const QModelIndex target = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (target.isValid())
+        setCurrentIndex(target);
+    return true;
 }
 
 } // namespace juntamesa

@@ -65,6 +65,9 @@ TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
 TfrmJuntarMesa::~TfrmJuntarMesa()
 {
     qApp->removeEventFilter(this);
+    // Closing frees the form later; the entry must then not free it a second time.
+    if (frmJuntarMesa == this)
+        frmJuntarMesa = nullptr;
 }
 
 // Components answer to their names, for hosts that automate the screen and for tests.
