@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/PacketTable.h"
+#include "cli/Synth.h"
 #include "db/DbSchema.h"
 #include "platform/DataPacketFile.h"
 #include "server/Srv_Dul47152.h"
@@ -86,7 +87,7 @@ const QMap<QString, Operation> &operations()
 void printUsage(QTextStream &err)
 {
     err << "uso: juntamesa [--format xml|table] OPERAÇÃO ARGUMENTOS...\n"
-           "     juntamesa db init | db demo\n\n"
+           "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n\n"
            "A conexão vem de JUNTAMESA_CONEXAO, de juntamesa.conexao ao lado do executável ou\n"
            "do banco SQLite embutido. Operações:\n";
     for (auto it = operations().cbegin(); it != operations().cend(); ++it)
@@ -144,15 +145,25 @@ QString writeDemoTerminalContext()
 
 int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    if (arguments.size() != 2
-        || (arguments[1] != QStringLiteral("init") && arguments[1] != QStringLiteral("demo"))) {
+    const bool synth = arguments.size() == 3 && arguments[1] == QStringLiteral("synth");
+    if (!synth
+        && (arguments.size() != 2
+            || (arguments[1] != QStringLiteral("init")
+                && arguments[1] != QStringLiteral("demo")))) {
         printUsage(err);
         return UsageError;
     }
+    const int closedSales
+        = synth ? integerArgument(arguments[2], QStringLiteral("VENDAS_FECHADAS")) : 0;
     DataModule dm;
     AdoConnection &connection = dm.module().adcJuntarMesa;
     if (!hasSchema(connection))
         createSchema(connection);
+    if (synth) {
+        synthesizeStore(connection, closedSales);
+        out << "Loja sintética pronta: 400 mesas, " << closedSales << " vendas fechadas.\n";
+        return Success;
+    }
     if (arguments[1] == QStringLiteral("demo")) {
         loadDemo(connection);
         const QString context = writeDemoTerminalContext();

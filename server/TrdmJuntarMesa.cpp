@@ -90,8 +90,12 @@ void TrdmJuntarMesa::RollbackTrans()
 
 QString TrdmJuntarMesa::PrxJunMesa(const QString &CDFILIAL, const QString &CDLOJA)
 {
-    TdtmVekProxCodigo generator(adcJuntarMesa);
-    return generator.PrxJuncaoMesa(CDFILIAL, CDLOJA);
+    if (!m_generator || m_generatorDialect != adcJuntarMesa.dialect()) {
+        m_generator.reset();
+        m_generator = std::make_unique<TdtmVekProxCodigo>(adcJuntarMesa);
+        m_generatorDialect = adcJuntarMesa.dialect();
+    }
+    return m_generator->PrxJuncaoMesa(CDFILIAL, CDLOJA);
 }
 
 } // namespace juntamesa

@@ -6,8 +6,11 @@
 #include "shared/database/TADOSqlStorage.h"
 
 #include <QString>
+#include <memory>
 
 namespace juntamesa {
+
+class TdtmVekProxCodigo;
 
 // The one home of the grouping data service: the connection, every statement with its
 // parameters, the providers that package query rows, and the transaction and code services.
@@ -51,6 +54,11 @@ public:
 
     static const QList<FieldDef> adqValMesaJunFields;
     static const QList<FieldDef> adqValidaJuncaoFields;
+
+private:
+    // Kept for the module's life, so that its statements are prepared once per connection.
+    std::unique_ptr<TdtmVekProxCodigo> m_generator;
+    Dialect m_generatorDialect = Dialect::Unknown;
 };
 
 extern TrdmJuntarMesa *rdmJuntarMesa;

@@ -1,0 +1,223 @@
+#include "NativeConnection.h"
+
+#include "platform/AdoStatement.h"
+#include "platform/ConnectionString.h"
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace juntamesa::bench {
+
+namespace {
+
+[[noreturn]] void fail(const char *what)
+{
+    throw std::runtime_error(what);
+}
+
+class SqliteConnection : public NativeConnection
+{
+public:
+    explicit SqliteConnection(const QString &path)
+    {
+        if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK)
+            fail(sqlite3_errmsg(m_db));
+        sqlite3_busy_timeout(m_db, 10000);
+    }
+    ~SqliteConnection() override
+    {
+        for (sqlite3_stmt *statement : m_statements)
+            sqlite3_finalize(statement);
+        sqlite3_close(m_db);
+    }
+
+    bool isSqlite() const override { return true; }
+    void exec(const char *sql) override
+    {
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(sqlite3_errmsg(m_db));
+    }
+    long run(const NativeStatement &statement, const Values &values, Rows *rows,
+             bool firstRowOnly) override
+    {
+        sqlite3_stmt *s = m_statements.at(std::size_t(statement.id));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            sqlite3_bind_text(s, int(i + 1), values[i].data(), int(values[i].size()),
+                              SQLITE_STATIC);
+        long count = 0;
+        int step;
+        while ((step = sqlite3_step(s)) == SQLITE_ROW) {
+            ++count;
+            readRow(s, rows);
+            if (firstRowOnly)
+                break;
+        }
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            fail(sqlite3_errmsg(m_db));
+        const bool write = sqlite3_column_count(s) == 0;
+        sqlite3_reset(s);
+        return write ? long(sqlite3_changes(m_db)) : count;
+    }
+
+protected:
+    int prepareText(const std::string &sql, int) override
+    {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v3(m_db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement,
+                               nullptr)
+            != SQLITE_OK)
+            fail(sqlite3_errmsg(m_db));
+        m_statements.push_back(statement);
+        return int(m_statements.size() - 1);
+    }
+
+private:
+    static void readRow(sqlite3_stmt *s, Rows *rows)
+    {
+        const int columns = sqlite3_column_count(s);
+        if (rows)
+            rows->emplace_back();
+        for (int c = 0; c < columns; ++c) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
+            if (rows)
+                rows->back().emplace_back(text ? text : "");
+        }
+    }
+
+    sqlite3 *m_db = nullptr;
+    std::vector<sqlite3_stmt *> m_statements;
+};
+
+std::string pgConnInfo(const ConnectionString &text)
+{
+    auto quoted = [](const QString &value) {
+        QString escaped = value;
+        escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+        return u'\'' + escaped + u'\'';
+    };
+    const QString info = QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password=%5")
+                             .arg(quoted(text.valueOr(u"Host", QStringLiteral("127.0.0.1"))),
+                                  quoted(text.valueOr(u"Port", QStringLiteral("5432"))),
+                                  quoted(text.valueOr(u"Database", QStringLiteral("postgres"))),
+                                  quoted(text.valueOr(u"User ID", QStringLiteral("postgres"))),
+                                  quoted(text.valueOr(u"Password", {})));
+    return info.toStdString();
+}
+
+class PostgresConnection : public NativeConnection
+{
+public:
+    explicit PostgresConnection(const ConnectionString &text)
+        : m_db(PQconnectdb(pgConnInfo(text).c_str()))
+    {
+        if (PQstatus(m_db) != CONNECTION_OK)
+            fail(PQerrorMessage(m_db));
+    }
+    ~PostgresConnection() override { PQfinish(m_db); }
+
+    bool isSqlite() const override { return false; }
+    void exec(const char *sql) override
+    {
+        PGresult *result = PQexec(m_db, sql);
+        const ExecStatusType status = PQresultStatus(result);
+        PQclear(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+            fail(PQerrorMessage(m_db));
+    }
+    long run(const NativeStatement &statement, const Values &values, Rows *rows,
+             bool firstRowOnly) override
+    {
+        std::vector<const char *> parameters;
+        parameters.reserve(values.size());
+        for (const std::string &value : values)
+            parameters.push_back(value.c_str());
+        PGresult *result
+            = PQexecPrepared(m_db, std::to_string(statement.id).c_str(), int(parameters.size()),
+                             parameters.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            PQclear(result);
+            fail(PQerrorMessage(m_db));
+        }
+        const long count = status == PGRES_COMMAND_OK ? std::atol(PQcmdTuples(result))
+                                                      : readRows(result, rows, firstRowOnly);
+        PQclear(result);
+        return count;
+    }
+
+protected:
+    int prepareText(const std::string &sql, int parameters) override
+    {
+        std::string numbered;
+        int next = 0;
+        for (const char c : sql)
+            numbered += c == '?' ? '$' + std::to_string(++next) : std::string(1, c);
+        const int id = m_prepared++;
+        PGresult *result
+            = PQprepare(m_db, std::to_string(id).c_str(), numbered.c_str(), parameters, nullptr);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!ok)
+            fail(PQerrorMessage(m_db));
+        return id;
+    }
+
+private:
+    static long readRows(PGresult *result, Rows *rows, bool firstRowOnly)
+    {
+        const int count = firstRowOnly ? std::min(1, PQntuples(result)) : PQntuples(result);
+        const int columns = PQnfields(result);
+        for (int r = 0; r < count; ++r) {
+            if (rows)
+                rows->emplace_back();
+            for (int c = 0; c < columns; ++c) {
+                const char *text = PQgetvalue(result, r, c);
+                if (rows)
+                    rows->back().emplace_back(text);
+            }
+        }
+        return count;
+    }
+
+    PGconn *m_db;
+    int m_prepared = 0;
+};
+
+} // namespace
+
+Values valuesFor(const NativeStatement &statement,
+                 std::initializer_list<std::pair<const char *, std::string>> named)
+{
+    Values values;
+    for (const QString &name : statement.placeholderNames) {
+        const auto match = std::find_if(named.begin(), named.end(), [&](const auto &entry) {
+            return name.compare(QLatin1StringView(entry.first), Qt::CaseInsensitive) == 0;
+        });
+        if (match == named.end())
+            throw std::invalid_argument("no value for " + name.toStdString());
+        values.push_back(match->second);
+    }
+    return values;
+}
+
+std::unique_ptr<NativeConnection> NativeConnection::open(const QString &connectionString)
+{
+    const ConnectionString text = ConnectionString::parse(connectionString);
+    if (text.valueOr(u"Provider", {}).compare(QStringLiteral("SQLite"), Qt::CaseInsensitive) == 0)
+        return std::make_unique<SqliteConnection>(text.valueOr(u"Data Source", {}));
+    return std::make_unique<PostgresConnection>(text);
+}
+
+NativeStatement NativeConnection::prepare(const QString &sql)
+{
+    const PositionalStatement positional = toPositional(sql);
+    NativeStatement statement;
+    statement.placeholderNames = positional.placeholderNames;
+    statement.id
+        = prepareText(positional.sql.toStdString(), int(positional.placeholderNames.size()));
+    return statement;
+}
+
+} // namespace juntamesa::bench
