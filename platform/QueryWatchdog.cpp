@@ -19,8 +19,12 @@ void QueryWatchdog::setCancel(Cancel cancel)
     m_cancel = std::move(cancel);
 }
 
+// Statements follow each other quickly; the thread is woken only when it sleeps without a
+// deadline. Otherwise it wakes at the deadline it has and then looks at the current one, which
+// is never earlier.
 void QueryWatchdog::arm(std::chrono::seconds limit)
 {
+    bool wake = false;
     {
         std::lock_guard lock(m_mutex);
         m_deadline = std::chrono::steady_clock::now() + limit;
@@ -28,8 +32,10 @@ void QueryWatchdog::arm(std::chrono::seconds limit)
         m_fired = false;
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
+        wake = m_idle;
     }
-    m_wake.notify_all();
+    if (wake)
+        m_wake.notify_all();
 }
 
 void QueryWatchdog::disarm()
@@ -43,10 +49,13 @@ void QueryWatchdog::run()
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         if (!m_armed) {
+            m_idle = true;
             m_wake.wait(lock);
+            m_idle = false;
             continue;
         }
-        if (m_wake.wait_until(lock, m_deadline) == std::cv_status::timeout && m_armed
+        const auto deadline = m_deadline;
+        if (m_wake.wait_until(lock, deadline) == std::cv_status::timeout && m_armed
             && std::chrono::steady_clock::now() >= m_deadline) {
             m_armed = false;
             m_fired = true;

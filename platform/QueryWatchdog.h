@@ -52,6 +52,7 @@ private:
     bool m_armed = false;
     bool m_fired = false;
     bool m_stop = false;
+    bool m_idle = false; // the thread waits with no deadline
 };
 
 } // namespace juntamesa
