@@ -1,0 +1,467 @@
+// Proves what a stress run must leave behind, from the database (JUNTAMESA_CONEXAO) and the
+// terminals' logs:
+//   stress_check --snapshot FILE        records the groups and the audit log before the run
+//   stress_check --baseline FILE --logs DIR [--require-members] [--attempt-limit SECONDS]
+// prints the counts and each invariant, and exits 1 when one does not hold.
+#include "StressLog.h"
+#include "platform/AdoConnection.h"
+#include "platform/DatabaseError.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cstdio>
+
+using namespace juntamesa;
+using namespace juntamesa::stress;
+
+namespace {
+
+using Groups = QHash<QString, QSet<QString>>; // group number -> its tables
+
+struct AuditRow
+{
+    QString caixa;
+    QString detalhe;
+};
+
+class Database
+{
+public:
+    Database()
+    {
+        m_connection.setConnectionString(qEnvironmentVariable("JUNTAMESA_CONEXAO"));
+        m_connection.setConnected(true);
+    }
+
+    QList<QStringList> rows(const QString &sql)
+    {
+        QSqlQuery query(m_connection.database());
+        if (!query.exec(sql))
+            throw DatabaseError(sql + QStringLiteral(": falhou"));
+        QList<QStringList> result;
+        while (query.next()) {
+            QStringList row;
+            for (int i = 0; i < query.record().count(); ++i)
+                row.append(query.value(i).toString().trimmed());
+            result.append(row);
+        }
+        return result;
+    }
+
+    Groups groups()
+    {
+        Groups result;
+        for (const QStringList &row : rows(QStringLiteral(
+                 "SELECT NRJUNMESA FROM JUNCAOMESA WHERE CDFILIAL = '0001' AND CDLOJA = '01'")))
+            result.insert(row.at(0), {});
+        for (const QStringList &row : rows(QStringLiteral(
+                 "SELECT NRJUNMESA, NRMESA FROM MESAJUNCAO WHERE CDFILIAL = '0001' AND "
+                 "CDLOJA = '01'")))
+            result[row.at(0)].insert(row.at(1));
+        return result;
+    }
+
+    qint64 lastAuditSeq()
+    {
+        return rows(QStringLiteral("SELECT COALESCE(MAX(NRSEQLOG), 0) FROM LOGCONTROLEACESSO"))
+            .first()
+            .first()
+            .toLongLong();
+    }
+
+    QList<AuditRow> groupingAudit(qint64 after)
+    {
+        QList<AuditRow> result;
+        for (const QStringList &row :
+             rows(QStringLiteral("SELECT CDCAIXA, DSDETALHE FROM LOGCONTROLEACESSO WHERE "
+                                 "CDOPERACAO = 'AGR_MES' AND CDFILIAL = '0001' AND "
+                                 "NRSEQLOG > %1")
+                      .arg(after)))
+            result.append({row.at(0), row.at(1)});
+        return result;
+    }
+
+private:
+    AdoConnection m_connection {QStringLiteral("SQLite")};
+};
+
+struct Baseline
+{
+    Groups groups;
+    qint64 auditSeq = 0;
+};
+
+void writeSnapshot(Database &db, const QString &path)
+{
+    QJsonObject groups;
+    const Groups now = db.groups();
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        groups.insert(it.key(), QJsonArray::fromStringList(QStringList(it->cbegin(), it->cend())));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    file.write(QJsonDocument(QJsonObject {{QStringLiteral("groups"), groups},
+                                          {QStringLiteral("auditSeq"), db.lastAuditSeq()}})
+                   .toJson());
+}
+
+Baseline readBaseline(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    Baseline baseline;
+    baseline.auditSeq = qint64(root.value(QStringLiteral("auditSeq")).toDouble());
+    const QJsonObject groups = root.value(QStringLiteral("groups")).toObject();
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        QSet<QString> tables;
+        for (const QJsonValue &t : it.value().toArray())
+            tables.insert(t.toString());
+        baseline.groups.insert(it.key(), tables);
+    }
+    return baseline;
+}
+
+// Collects each invariant's verdict, printing it as it goes.
+class Verdicts
+{
+public:
+    void check(const char *name, const QStringList &faults)
+    {
+        if (faults.isEmpty()) {
+            std::printf("  ok      %s\n", name);
+            return;
+        }
+        m_failed = true;
+        std::printf("  FAILED  %s\n", name);
+        for (qsizetype i = 0; i < faults.size() && i < 10; ++i)
+            std::printf("          %s\n", qPrintable(faults.at(i)));
+        if (faults.size() > 10)
+            std::printf("          ... and %d more\n", int(faults.size() - 10));
+    }
+    bool failed() const { return m_failed; }
+
+private:
+    bool m_failed = false;
+};
+
+QString label(const AttemptRecord &r)
+{
+    return QStringLiteral("terminal %1 attempt %2 (%3 %4 %5)")
+        .arg(r.terminal)
+        .arg(r.attempt)
+        .arg(r.kind, r.group, r.tables);
+}
+
+QString caixaOf(const AttemptRecord &r)
+{
+    return QStringLiteral("%1").arg(r.terminal, 3, 10, QLatin1Char('0'));
+}
+
+class Checker
+{
+public:
+    Checker(Database &db, Baseline baseline, TerminalHistory history)
+        : m_db(db)
+        , m_baseline(std::move(baseline))
+        , m_history(std::move(history))
+        , m_groups(db.groups())
+    {
+        for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
+            for (const QString &table : *it)
+                m_groupOf.insert(table, it.key());
+        }
+        for (const AttemptRecord &r : std::as_const(m_history.results)) {
+            if (r.outcome == QStringLiteral("success"))
+                m_successes.append(r);
+        }
+    }
+
+    void printCounts() const
+    {
+        QHash<QString, int> counts;
+        for (const AttemptRecord &r : m_history.results)
+            ++counts[r.outcome];
+        int creations = 0;
+        for (const AttemptRecord &r : m_successes)
+            creations += r.kind == QStringLiteral("new");
+        std::printf("attempts %d: successes %d (new groups %d, additions %d), refusals %d, "
+                    "errors %d, no-ops %d; unfinished (terminal killed) %d\n",
+                    int(m_history.results.size() + m_history.unfinished.size()),
+                    counts.value(QStringLiteral("success")), creations,
+                    counts.value(QStringLiteral("success")) - creations,
+                    counts.value(QStringLiteral("refusal")), counts.value(QStringLiteral("error")),
+                    counts.value(QStringLiteral("noop")), int(m_history.unfinished.size()));
+    }
+
+    void run(Verdicts &v, bool requireMembers, int attemptLimitSeconds)
+    {
+        v.check("no table in two groups",
+                duplicates(QStringLiteral("MESAJUNCAO"), QStringLiteral("NRMESA")));
+        v.check("group numbers unique per branch and store",
+                duplicates(QStringLiteral("JUNCAOMESA"), QStringLiteral("NRJUNMESA")));
+        v.check("every membership has its group", orphanMemberships());
+        v.check("the groups there before are all still there", lostGroups());
+        v.check("groups created = successful creations (+ whole groups of killed terminals)",
+                createdCount());
+        v.check("every success is in the database", successesStored());
+        v.check("every success has its audit entry and no other attempt has one", audit());
+        v.check("every grouped table was listed by a success for its group", membersListed());
+        v.check("a killed terminal left its group whole or not at all", killedAtomic());
+        if (requireMembers)
+            v.check("every group has a member", emptyGroups());
+        v.check("every attempt finished within the time limit", slowAttempts(attemptLimitSeconds));
+    }
+
+private:
+    QStringList duplicates(const QString &table, const QString &column)
+    {
+        QStringList faults;
+        for (const QStringList &row : m_db.rows(
+                 QStringLiteral("SELECT CDFILIAL, CDLOJA, %2, COUNT(*) FROM %1 GROUP BY CDFILIAL, "
+                                "CDLOJA, %2 HAVING COUNT(*) > 1")
+                     .arg(table, column)))
+            faults.append(row.join(u' '));
+        return faults;
+    }
+
+    QStringList orphanMemberships()
+    {
+        QStringList faults;
+        for (const QStringList &row : m_db.rows(QStringLiteral(
+                 "SELECT MJ.NRJUNMESA, MJ.NRMESA FROM MESAJUNCAO MJ WHERE NOT EXISTS (SELECT 1 "
+                 "FROM JUNCAOMESA JM WHERE JM.CDFILIAL = MJ.CDFILIAL AND JM.CDLOJA = MJ.CDLOJA "
+                 "AND JM.NRJUNMESA = MJ.NRJUNMESA)")))
+            faults.append(QStringLiteral("table %1 in missing group %2").arg(row.at(1), row.at(0)));
+        return faults;
+    }
+
+    QStringList lostGroups() const
+    {
+        QStringList faults;
+        for (auto it = m_baseline.groups.cbegin(); it != m_baseline.groups.cend(); ++it) {
+            if (!m_groups.contains(it.key()) || !m_groups.value(it.key()).contains(*it))
+                faults.append(QStringLiteral("group %1 lost tables or vanished").arg(it.key()));
+        }
+        return faults;
+    }
+
+    // The run's group of a killed attempt: its one group holding exactly its tables.
+    QString wholeGroupOf(const AttemptRecord &r) const
+    {
+        const QStringList tables = r.tableNumbers();
+        if (tables.isEmpty())
+            return {};
+        const QString group = m_groupOf.value(tables.first());
+        if (group.isEmpty() || m_baseline.groups.contains(group))
+            return {};
+        return m_groups.value(group) == QSet<QString>(tables.cbegin(), tables.cend()) ? group
+                                                                                      : QString();
+    }
+
+    QStringList createdCount() const
+    {
+        int expected = int(m_baseline.groups.size());
+        for (const AttemptRecord &r : m_successes)
+            expected += r.kind == QStringLiteral("new");
+        int killedWhole = 0;
+        for (const AttemptRecord &r : m_history.unfinished)
+            killedWhole += !wholeGroupOf(r).isEmpty();
+        if (killedWhole > 0)
+            std::printf("  (%d killed terminals had committed before they died)\n", killedWhole);
+        if (m_groups.size() == expected + killedWhole)
+            return {};
+        return {QStringLiteral("%1 groups in the database, %2 expected")
+                    .arg(m_groups.size())
+                    .arg(expected + killedWhole)};
+    }
+
+    // The group a success wrote to: the one added to, the one the terminal saw, or the one the
+    // last listed table joined (as the screen finds it).
+    QString groupOf(const AttemptRecord &r) const
+    {
+        if (!r.group.isEmpty())
+            return r.group;
+        const QStringList tables = r.tableNumbers();
+        return tables.isEmpty() ? QString() : m_groupOf.value(tables.first());
+    }
+
+    QStringList successesStored() const
+    {
+        QStringList faults;
+        int taken = 0;
+        for (const AttemptRecord &r : m_successes) {
+            const QString group = groupOf(r);
+            bool holdsOne = false;
+            bool allElsewhere = true;
+            for (const QString &table : r.tableNumbers()) {
+                holdsOne |= m_groupOf.value(table) == group;
+                allElsewhere &= !m_groupOf.value(table).isEmpty();
+            }
+            if (!m_groups.contains(group) && r.kind == QStringLiteral("add"))
+                faults.append(label(r) + QStringLiteral(": its group is missing"));
+            else if (!holdsOne && !allElsewhere)
+                faults.append(label(r) + QStringLiteral(": none of its tables is in group ")
+                              + group);
+            taken += !holdsOne && allElsewhere;
+        }
+        if (taken > 0)
+            std::printf("  (%d successes found every listed table taken by another terminal)\n",
+                        taken);
+        return faults;
+    }
+
+    QStringList audit()
+    {
+        QList<AuditRow> entries = m_db.groupingAudit(m_baseline.auditSeq);
+        QStringList faults;
+        for (const AttemptRecord &r : m_successes) {
+            const QString groupText = QStringLiteral("nº %1 ").arg(r.group);
+            const auto match = std::find_if(entries.begin(), entries.end(), [&](const AuditRow &a) {
+                return a.caixa == caixaOf(r) && a.detalhe.contains(r.tables)
+                    && (r.kind == QStringLiteral("new") || a.detalhe.contains(groupText));
+            });
+            if (match == entries.end())
+                faults.append(label(r) + QStringLiteral(": no audit entry"));
+            else
+                entries.erase(match);
+        }
+        for (const AuditRow &a : std::as_const(entries))
+            faults.append(QStringLiteral("audit entry of caixa %1 without a success: %2")
+                              .arg(a.caixa, a.detalhe));
+        return faults;
+    }
+
+    QStringList membersListed() const
+    {
+        QSet<QString> listedNew;
+        QHash<QString, QSet<QString>> listedFor;
+        for (const AttemptRecord &r : m_successes) {
+            for (const QString &table : r.tableNumbers())
+                (r.kind == QStringLiteral("new") ? listedNew : listedFor[r.group]).insert(table);
+        }
+        for (const AttemptRecord &r : m_history.unfinished) {
+            if (!wholeGroupOf(r).isEmpty())
+                listedFor[wholeGroupOf(r)].unite(
+                    QSet<QString>(r.tableNumbers().cbegin(), r.tableNumbers().cend()));
+        }
+        QStringList faults;
+        for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
+            const QSet<QString> before = m_baseline.groups.value(it.key());
+            const bool created = !m_baseline.groups.contains(it.key());
+            for (const QString &table : *it) {
+                if (before.contains(table) || listedFor.value(it.key()).contains(table)
+                    || (created && listedNew.contains(table)))
+                    continue;
+                faults.append(QStringLiteral("table %1 in group %2, listed by no success for it")
+                                  .arg(table, it.key()));
+            }
+        }
+        return faults;
+    }
+
+    // A killed terminal's table may be in a group only as a whole group of its own, or where a
+    // later success listed it for that group.
+    QStringList killedAtomic() const
+    {
+        QSet<QPair<QString, QString>> claimed;
+        for (const AttemptRecord &r : m_successes) {
+            for (const QString &table : r.tableNumbers())
+                claimed.insert({groupOf(r), table});
+        }
+        QStringList faults;
+        for (const AttemptRecord &r : m_history.unfinished) {
+            if (!wholeGroupOf(r).isEmpty())
+                continue;
+            for (const QString &table : r.tableNumbers()) {
+                const QString group = m_groupOf.value(table);
+                if (!group.isEmpty() && !m_baseline.groups.contains(group)
+                    && !claimed.contains({group, table}))
+                    faults.append(
+                        label(r)
+                        + QStringLiteral(": table %1 in partial group %2").arg(table, group));
+            }
+        }
+        return faults;
+    }
+
+    QStringList emptyGroups() const
+    {
+        QStringList faults;
+        for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
+            if (it->isEmpty())
+                faults.append(QStringLiteral("group %1 has no table").arg(it.key()));
+        }
+        return faults;
+    }
+
+    QStringList slowAttempts(int limitSeconds) const
+    {
+        QStringList faults;
+        qint64 longest = 0;
+        for (const AttemptRecord &r : m_history.results) {
+            longest = qMax(longest, r.durationMs);
+            if (r.durationMs > qint64(limitSeconds) * 1000)
+                faults.append(label(r) + QStringLiteral(": %1 ms").arg(r.durationMs));
+        }
+        std::printf("  (longest attempt %lld ms, limit %d s)\n", static_cast<long long>(longest),
+                    limitSeconds);
+        return faults;
+    }
+
+    Database &m_db;
+    Baseline m_baseline;
+    TerminalHistory m_history;
+    Groups m_groups;
+    QHash<QString, QString> m_groupOf; // table -> group
+    QList<AttemptRecord> m_successes;
+};
+
+QString option(const QStringList &arguments, const QString &name)
+{
+    const qsizetype at = arguments.indexOf(name);
+    return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+}
+
+int check(const QStringList &arguments)
+{
+    Database db;
+    const QString snapshot = option(arguments, QStringLiteral("--snapshot"));
+    if (!snapshot.isEmpty()) {
+        writeSnapshot(db, snapshot);
+        return 0;
+    }
+    const QString baseline = option(arguments, QStringLiteral("--baseline"));
+    const QString logs = option(arguments, QStringLiteral("--logs"));
+    if (baseline.isEmpty() || logs.isEmpty())
+        throw std::invalid_argument("usage: stress_check --snapshot FILE | --baseline FILE "
+                                    "--logs DIR [--require-members] [--attempt-limit SECONDS]");
+    const QString limit = option(arguments, QStringLiteral("--attempt-limit"));
+    Checker checker(db, readBaseline(baseline), readAttemptLogs(logs));
+    checker.printCounts();
+    Verdicts verdicts;
+    checker.run(verdicts, arguments.contains(QStringLiteral("--require-members")),
+                limit.isEmpty() ? 30 : limit.toInt());
+    return verdicts.failed() ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    try {
+        return check(QCoreApplication::arguments());
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "stress_check: %s\n", e.what());
+        return 2;
+    }
+}
