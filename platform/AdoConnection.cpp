@@ -156,6 +156,25 @@ QSqlDatabase AdoConnection::database() const
     return QSqlDatabase::database(m_name, false);
 }
 
+bool AdoConnection::isBroken() const
+{
+    if (m_name.isEmpty() || m_dialect != Dialect::PostgreSQL)
+        return false;
+    const QVariant handle = database().driver()->handle();
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn *pg = *static_cast<PGconn *const *>(handle.constData());
+    return !pg || PQstatus(pg) == CONNECTION_BAD;
+}
+
+void AdoConnection::reconnectIfBroken()
+{
+    if (m_inTransaction || !isBroken())
+        return;
+    close();
+    open();
+}
+
 void AdoConnection::open()
 {
     if (m_beforeConnect)

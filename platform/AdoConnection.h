@@ -44,6 +44,12 @@ public:
     bool connected() const;
 
     QSqlDatabase database() const;
+    // True when the server ended the session (a restart, a dropped network): the connection is
+    // still open here but can no longer be used.
+    bool isBroken() const;
+    // Connects anew when the session was lost between calls, so that an open screen recovers
+    // after a server restart; a transaction in progress is never silently replaced.
+    void reconnectIfBroken();
     Dialect dialect() const { return m_dialect; }
     // The password the connection string carries, so that no error text ever shows it.
     const QString &password() const { return m_password; }

@@ -20,6 +20,7 @@ ResultVariant runDataServiceCall(bool transactional, Body &&body) noexcept
     if (!module)
         return dataModuleMissingText();
     try {
+        module->adcJuntarMesa.reconnectIfBroken();
         return body(*module);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -31,7 +32,11 @@ ResultVariant runDataServiceCall(bool transactional, Body &&body) noexcept
             }
         }
         try {
-            return ADOExceptionMessage(error, module->adcJuntarMesa, QString());
+            QString text = ADOExceptionMessage(error, module->adcJuntarMesa, QString());
+            // A failed group write rolled back whatever it had written.
+            if (transactional)
+                text += QStringLiteral(" Nada foi gravado.");
+            return text;
         } catch (...) {
             return QStringLiteral("Erro inesperado no serviço de dados.");
         }

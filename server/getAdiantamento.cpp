@@ -1,7 +1,7 @@
 #include "platform/Windows1252.h"
 #include "server/Srv_Dul47152.h"
-#include "server/TrdmJuntarMesa.h"
 #include "server/Statements.h"
+#include "server/TrdmJuntarMesa.h"
 
 namespace juntamesa {
 
@@ -23,6 +23,7 @@ bool getAdiantamento(const QByteArray &CDFILIAL, const QByteArray &CDLOJA,
     if (!dm)
         return false;
     try {
+        dm->adcJuntarMesa.reconnectIfBroken();
         AdoQuery &query = dm->adqAdiantamento;
         query.close();
         query.setParameter(QStringLiteral("P_CDFILIAL"), fromWindows1252(CDFILIAL));

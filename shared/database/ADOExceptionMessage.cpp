@@ -41,6 +41,9 @@ QString ADOExceptionMessage(std::exception_ptr error, const AdoConnection &conne
 {
     QString text = error ? explained(describe(error))
                          : QStringLiteral("Erro inesperado no serviço de dados.");
+    if (connection.isBroken())
+        text = QStringLiteral("A conexão com o banco de dados foi perdida; tente de novo. (")
+            + text.trimmed() + u')';
     if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
     return connection.withoutPassword(text);

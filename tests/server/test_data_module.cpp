@@ -125,3 +125,39 @@ TEST(DataModuleConnection, WithoutTheDataModuleEveryCallAnswersWithItsErrorText)
 }
 
 } // namespace
+
+namespace {
+
+// The server ends the screen's session (a restart, a dropped network): the call that meets it
+// says so and writes nothing, and the next call connects anew.
+TEST(DataModuleRecovery, ACallAfterALostSessionConnectsAgain)
+{
+    TestDatabase db(Engine::PostgreSQL);
+    if (!db.unavailable().isEmpty()) {
+        if (qEnvironmentVariable("JUNTAMESA_REQUIRE_ENGINES") == QStringLiteral("1"))
+            FAIL() << db.unavailable().toStdString();
+        GTEST_SKIP() << db.unavailable().toStdString();
+    }
+    StoreBuilder(db).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
+    TrdmJuntarMesa dm;
+    rdmJuntarMesa = &dm;
+    dm.adcJuntarMesa.setConnected(true);
+    db.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                           "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+
+    const ResultVariant lost
+        = setICriaJuncao(QStringLiteral("0001"), QStringLiteral("01"), QStringLiteral("02_01_"));
+    ASSERT_TRUE(isErrorText(lost));
+    EXPECT_TRUE(std::get<QString>(lost).contains(
+        QStringLiteral("conexão com o banco de dados foi perdida")))
+        << std::get<QString>(lost).toStdString();
+    EXPECT_TRUE(std::get<QString>(lost).endsWith(QStringLiteral("Nada foi gravado.")));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")), QStringLiteral("0"));
+
+    EXPECT_TRUE(isEmptyResult(
+        setICriaJuncao(QStringLiteral("0001"), QStringLiteral("01"), QStringLiteral("02_01_"))));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM MESAJUNCAO")), QStringLiteral("2"));
+    rdmJuntarMesa = nullptr;
+}
+
+} // namespace
