@@ -35,8 +35,8 @@ inline int unusedLoopbackPort()
     return ntohs(address.sin_port);
 }
 
-// A provider that does not exist, the running PostgreSQL server with a wrong password, and a
-// host that does not answer; each with the same password.
+// A provider that does not exist, the running PostgreSQL server with a wrong password (directly
+// and through ODBC), and a host that does not answer; each with the same password.
 inline std::vector<BadConnection> badConnections()
 {
     const ConnectionString pg = ConnectionString::parse(qEnvironmentVariable("JUNTAMESA_TEST_PG"));
@@ -57,6 +57,11 @@ inline std::vector<BadConnection> badConnections()
          QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=%1;Database=postgres;User ID=%2;"
                         "Password=%3;Connect Timeout=5")
              .arg(QString::number(unusedLoopbackPort()), user, kWrongPassword),
+         QStringLiteral("Não foi possível conectar")},
+        {"odbc_wrong_password",
+         QStringLiteral("Provider=MSDASQL;Driver={/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so};"
+                        "Server=%1;Port=%2;Database=postgres;UID=%3;PWD={%4}")
+             .arg(host, port, user, kWrongPassword),
          QStringLiteral("Não foi possível conectar")},
     };
 }
