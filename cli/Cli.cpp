@@ -4,6 +4,7 @@
 #include "cli/Synth.h"
 #include "db/DbSchema.h"
 #include "platform/DataPacketFile.h"
+#include "platform/Windows1252.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/database/ADOExceptionMessage.h"
@@ -185,8 +186,8 @@ int runOperation(const QStringList &arguments, Format format, QTextStream &out, 
             return UsageError;
         }
         DataModule dm;
-        out << (getAdiantamento(values[0].toLocal8Bit(), values[1].toLocal8Bit(),
-                                values[2].toLocal8Bit())
+        out << (getAdiantamento(toWindows1252(values[0]), toWindows1252(values[1]),
+                                toWindows1252(values[2]))
                     ? "S\n"
                     : "N\n");
         return Success;

@@ -116,6 +116,12 @@ void AdoStatement::setParameter(const QString &name, const QVariant &value)
     const int index = indexOf(name);
     if (index < 0)
         throw DatabaseError(QStringLiteral("Parâmetro %1 não encontrado.").arg(name));
+    // Drivers cut a text at a NUL (ODBC silently), so that "0001\0..." would act as "0001".
+    if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(u'\0')))
+        throw DatabaseError(
+            QStringLiteral(
+                "O parâmetro %1 contém um caractere nulo, que o banco de dados não aceita.")
+                .arg(name));
     m_values[index] = value;
 }
 

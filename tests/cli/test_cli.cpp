@@ -1,0 +1,245 @@
+// The juntamesa command line run as integrators run it: a process with the connection string in
+// JUNTAMESA_CONEXAO, its output on stdout, errors on stderr and the exit status.
+#include "BadConnections.h"
+#include "DatabaseFixture.h"
+#include "HostileValues.h"
+#include "StoreBuilder.h"
+#include "platform/DataPacketFile.h"
+#include "platform/DatabaseError.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+using namespace juntamesa;
+using namespace juntamesa::testing;
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Outcome juntamesa(const QStringList &arguments, const QString &connectionString)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("JUNTAMESA_CONEXAO"), connectionString);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(JUNTAMESA_CLI), arguments);
+    Outcome outcome;
+    if (!process.waitForFinished(60000)) {
+        ADD_FAILURE() << "juntamesa hung: " << arguments.join(u' ').left(200).toStdString();
+        process.kill();
+        process.waitForFinished();
+        return outcome;
+    }
+    if (process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "juntamesa crashed: " << arguments.join(u' ').left(200).toStdString();
+        return outcome;
+    }
+    outcome.exitCode = process.exitCode();
+    outcome.out = QString::fromUtf8(process.readAllStandardOutput());
+    outcome.err = QString::fromUtf8(process.readAllStandardError());
+    return outcome;
+}
+
+class Cli : public ::testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<TestDatabase>(GetParam());
+        if (!m_db->unavailable().isEmpty()) {
+            if (qEnvironmentVariable("JUNTAMESA_REQUIRE_ENGINES") == QStringLiteral("1"))
+                FAIL() << m_db->unavailable().toStdString();
+            GTEST_SKIP() << m_db->unavailable().toStdString();
+        }
+        StoreBuilder(*m_db)
+            .loja()
+            .mesaOcupada(QStringLiteral("01"), 2, {QStringLiteral("01")})
+            .mesaOcupada(QStringLiteral("02"))
+            .mesaOcupada(QStringLiteral("\u00C71"))
+            .adiantamento(QStringLiteral("V\u00C71"));
+    }
+
+    Outcome run(const QStringList &arguments)
+    {
+        return juntamesa(arguments, m_db->connectionString());
+    }
+
+    QList<QStringList> members()
+    {
+        return m_db->rows(QStringLiteral("SELECT NRJUNMESA, NRMESA FROM MESAJUNCAO ORDER BY 1, 2"));
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+TEST_P(Cli, UsageErrorsExitWithTwoAndTouchNothing)
+{
+    struct Case
+    {
+        const char *why;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"no arguments", {}},
+        {"too few arguments", {QStringLiteral("getRetornaMesas"), QStringLiteral("0001")}},
+        {"too many arguments",
+         {QStringLiteral("getMesas"), QStringLiteral("0001"), QStringLiteral("01"),
+          QStringLiteral("x")}},
+        {"getAdiantamento short of the table",
+         {QStringLiteral("getAdiantamento"), QStringLiteral("0001"), QStringLiteral("01")}},
+        {"a seat that is no integer",
+         {QStringLiteral("setNrLugarMesa"), QStringLiteral("0001"), QStringLiteral("01"),
+          QStringLiteral("V01"), QStringLiteral("1"), QStringLiteral("01"), QStringLiteral("5x")}},
+        {"a seat past the integer range",
+         {QStringLiteral("setNrLugarMesa"), QStringLiteral("0001"), QStringLiteral("01"),
+          QStringLiteral("V01"), QStringLiteral("1"), QStringLiteral("01"),
+          QStringLiteral("99999999999")}},
+        {"a position that is no integer",
+         {QStringLiteral("setNrPesMesaVen"), QStringLiteral("0001"), QStringLiteral("01"),
+          QStringLiteral("01"), QStringLiteral("V01"), QStringLiteral("' OR 1=1")}},
+        {"an unknown operation", {QStringLiteral("dropTables"), QStringLiteral("0001")}},
+        {"an operation in the wrong case",
+         {QStringLiteral("getmesas"), QStringLiteral("0001"), QStringLiteral("01")}},
+        {"an unknown format",
+         {QStringLiteral("--format"), QStringLiteral("json"), QStringLiteral("getMesas"),
+          QStringLiteral("0001"), QStringLiteral("01")}},
+        {"a format without an operation", {QStringLiteral("--format"), QStringLiteral("table")}},
+        {"an unknown db command", {QStringLiteral("db"), QStringLiteral("drop")}},
+    };
+    for (const Case &c : cases) {
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << c.why;
+        EXPECT_TRUE(outcome.out.isEmpty()) << c.why;
+        EXPECT_FALSE(outcome.err.isEmpty()) << c.why;
+    }
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT NRLUGARMESA FROM ITCOMANDAVEN")),
+              QStringLiteral("01"));
+}
+
+TEST_P(Cli, AReadPrintsADataPacketThatReadsBack)
+{
+    const Outcome outcome
+        = run({QStringLiteral("getRetornaMesas"), QStringLiteral("0001"), QStringLiteral("01")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.isEmpty());
+    const DataPacket packet = readDataPacket(outcome.out.toUtf8(), QStringLiteral("stdout"));
+    ASSERT_EQ(packet.rowCount(), 3);
+    const int column = packet.fieldIndex(QStringLiteral("NRMESA"));
+    EXPECT_EQ(fieldText(packet.value(0, column)), QStringLiteral("01"));
+    EXPECT_EQ(fieldText(packet.value(2, column)), QStringLiteral("\u00C71"))
+        << "a non-ASCII table number survives the output";
+}
+
+TEST_P(Cli, TheTableFormatShowsTheRowsForPeople)
+{
+    const Outcome outcome
+        = run({QStringLiteral("--format"), QStringLiteral("table"),
+               QStringLiteral("getRetornaMesas"), QStringLiteral("0001"), QStringLiteral("01")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral("NRMESA")));
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral("Mesa \u00C71")));
+    EXPECT_FALSE(outcome.out.contains(QStringLiteral("DATAPACKET")));
+}
+
+TEST_P(Cli, AWritePrintsNothingAndWrites)
+{
+    const Outcome outcome = run({QStringLiteral("setICriaJuncao"), QStringLiteral("0001"),
+                                 QStringLiteral("01"), QStringLiteral("02_01_")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.isEmpty());
+    EXPECT_TRUE(outcome.err.isEmpty());
+    EXPECT_EQ(members(),
+              (QList<QStringList> {{QStringLiteral("1"), QStringLiteral("01")},
+                                   {QStringLiteral("1"), QStringLiteral("02")}}));
+}
+
+// The argument is the terminal's text; the table number goes to the query in the code page.
+TEST_P(Cli, AdvancePaymentPrintsSOrN)
+{
+    struct Case
+    {
+        QString table;
+        const char *expected;
+    };
+    const Case cases[] = {{QStringLiteral("\u00C71"), "S\n"}, {QStringLiteral("01"), "N\n"}};
+    for (const Case &c : cases) {
+        const Outcome outcome = run({QStringLiteral("getAdiantamento"), QStringLiteral("0001"),
+                                     QStringLiteral("01"), c.table});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        EXPECT_EQ(outcome.out, QString::fromLatin1(c.expected)) << c.table.toStdString();
+    }
+}
+
+TEST_P(Cli, AnErrorTextGoesToStderrWithExitOne)
+{
+    m_db->exec(
+        QStringLiteral("INSERT INTO VEKPROXCODIGO (CDFILIAL, CDLOJA, CDCONTADOR, NRULTCODIGO) "
+                       "VALUES ('0001', '01', 'NRJUNMESA', 9999999999)"));
+    const Outcome outcome = run({QStringLiteral("setICriaJuncao"), QStringLiteral("0001"),
+                                 QStringLiteral("01"), QStringLiteral("01_")});
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_TRUE(outcome.out.isEmpty());
+    EXPECT_TRUE(outcome.err.contains(QStringLiteral("limite"))) << outcome.err.toStdString();
+    EXPECT_TRUE(members().isEmpty());
+}
+
+// A process argument cannot hold a NUL, and one argument is at most 128 KiB on Linux.
+bool passesAsAnArgument(const HostileValue &hostile)
+{
+    return !hostile.value.contains(QChar(u'\0')) && hostile.value.size() < 64 * 1024;
+}
+
+TEST_P(Cli, HostileArgumentsReadNothingJoinNothingAndFindNoAdvance)
+{
+    for (const HostileValue &hostile : hostileValues()) {
+        if (!passesAsAnArgument(hostile))
+            continue;
+        const Outcome read = run({QStringLiteral("getMesas"), hostile.value, QStringLiteral("01")});
+        ASSERT_TRUE(read.exitCode == 0 || read.exitCode == 1) << hostile.name;
+        if (read.exitCode == 0)
+            EXPECT_EQ(readDataPacket(read.out.toUtf8()).rowCount(), 0) << hostile.name;
+        else
+            EXPECT_FALSE(read.err.isEmpty()) << hostile.name;
+
+        const Outcome write = run({QStringLiteral("setInsereMesa"), QStringLiteral("0001"),
+                                   QStringLiteral("01"), QStringLiteral("5"), hostile.value});
+        EXPECT_TRUE(write.exitCode == 0 || write.exitCode == 1) << hostile.name;
+        EXPECT_TRUE(members().isEmpty()) << hostile.name;
+
+        const Outcome advance = run({QStringLiteral("getAdiantamento"), QStringLiteral("0001"),
+                                     QStringLiteral("01"), hostile.value});
+        EXPECT_EQ(advance.exitCode, 0) << hostile.name;
+        EXPECT_EQ(advance.out, QStringLiteral("N\n")) << hostile.name;
+    }
+}
+
+TEST(CliConnection, AConnectionThatFailsExitsOneWithoutThePassword)
+{
+    if (qEnvironmentVariable("JUNTAMESA_TEST_PG").isEmpty())
+        GTEST_SKIP() << "JUNTAMESA_TEST_PG is not set: no PostgreSQL server";
+    for (const BadConnection &bad : badConnections()) {
+        for (const QStringList &arguments :
+             {QStringList {QStringLiteral("getMesas"), QStringLiteral("0001"),
+                           QStringLiteral("01")},
+              QStringList {QStringLiteral("getAdiantamento"), QStringLiteral("0001"),
+                           QStringLiteral("01"), QStringLiteral("01")}}) {
+            const Outcome outcome = juntamesa(arguments, bad.connectionString);
+            EXPECT_EQ(outcome.exitCode, 1) << bad.name;
+            EXPECT_TRUE(outcome.out.isEmpty()) << bad.name;
+            EXPECT_TRUE(outcome.err.contains(bad.expectedFragment))
+                << bad.name << ": " << outcome.err.toStdString();
+            EXPECT_FALSE(outcome.err.contains(QStringLiteral("senha-errada")))
+                << bad.name << ": " << outcome.err.toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Cli, ::testing::ValuesIn(allEngines()), engineName);
+
+} // namespace
