@@ -1,3 +1,4 @@
+#include "platform/DatabaseError.h"
 #include "server/DataServiceCall.h"
 #include "server/Srv_Dul47152.h"
 #include "server/Statements.h"
@@ -23,6 +24,9 @@ ResultVariant setNrLugarMesa(const QString &CDFILIAL, const QString &CDLOJA,
                              const QString &NRLUGARMESA, int NRLUGARMESAnovo) noexcept
 {
     return runDataServiceCall(false, [&](TrdmJuntarMesa &dm) -> ResultVariant {
+        if (NRLUGARMESAnovo < 0)
+            throw DatabaseError(
+                QStringLiteral("Número de lugar inválido: %1.").arg(NRLUGARMESAnovo));
         AdoCommand &update = dm.acmUpdNrLugarMesa;
         update.setParameter(QStringLiteral("P_CDFILIAL"), CDFILIAL);
         update.setParameter(QStringLiteral("P_CDLOJA"), CDLOJA);

@@ -231,6 +231,9 @@ TEST_P(Hostile, ExtremeNumbersChangeOnlyTheAddressedRow)
                                                  QStringLiteral("01"), n)));
     }
     EXPECT_EQ(snapshot({QStringLiteral("VENDAREST"), QStringLiteral("ITCOMANDAVEN")}), before);
+    EXPECT_TRUE(isErrorText(
+        setNrLugarMesa(F, L, QStringLiteral("V01"), QStringLiteral("1"), QStringLiteral("01"), -1)))
+        << "a negative seat is refused, not written as \"0-1\"";
     EXPECT_EQ(
         db().scalar(QStringLiteral("SELECT COUNT(*) FROM VENDAREST WHERE NRPOSICAOMESA IS NOT "
                                    "NULL AND NRVENDAREST <> 'V01'")),
