@@ -146,14 +146,14 @@ void AdoConnection::setConnected(bool active)
 
 bool AdoConnection::connected() const
 {
-    return !m_name.isEmpty() && QSqlDatabase::database(m_name, false).isOpen();
+    return !m_name.isEmpty() && m_database.isOpen();
 }
 
 QSqlDatabase AdoConnection::database() const
 {
     if (m_name.isEmpty())
         throw DatabaseError(QStringLiteral("A conexão com o banco de dados não está ativa."));
-    return QSqlDatabase::database(m_name, false);
+    return m_database;
 }
 
 bool AdoConnection::isBroken() const
@@ -216,6 +216,7 @@ void AdoConnection::open()
             }
         }
         m_dialect = dialectOf(db.driver());
+        m_database = db;
     }
     prepareCancel();
     try {
@@ -243,7 +244,7 @@ void AdoConnection::close()
     for (AdoStatement *statement : std::as_const(m_statements))
         statement->release();
     {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        QSqlDatabase db = std::exchange(m_database, QSqlDatabase());
         db.close();
     }
     QSqlDatabase::removeDatabase(m_name);

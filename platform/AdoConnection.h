@@ -77,6 +77,7 @@ private:
     QString m_defaultProvider;
     QString m_connectionString;
     QString m_name;
+    QSqlDatabase m_database; // looked up once: the registry takes a lock and a hash per look-up
     QString m_password;
     Handler m_beforeConnect;
     Handler m_afterConnect;
