@@ -5,6 +5,7 @@
 #include "BenchData.h"
 #include "BenchOperations.h"
 #include "ScriptedOperator.h"
+#include "db/DemoTerminalContext.h"
 #include "platform/DataPacketFile.h"
 #include "shared/terminal/TerminalContextPath.h"
 
@@ -48,17 +49,8 @@ Options parseOptions(int argc, char **argv)
 
 void writeTerminalContext(const QString &folder)
 {
-    DataPacket context({{QStringLiteral("IDESQUEMA"), FieldType::String, 10},
-                        {QStringLiteral("CDOPERADORLOGIN"), FieldType::String, 10},
-                        {QStringLiteral("NMOPERADORLOGIN"), FieldType::String, 40},
-                        {QStringLiteral("CDFILIAL"), FieldType::String, 4},
-                        {QStringLiteral("CDLOJA"), FieldType::String, 10},
-                        {QStringLiteral("CDCAIXA"), FieldType::String, 10}});
-    context.appendRow({QStringLiteral("1"), QStringLiteral("0042"),
-                       QStringLiteral("João Conceição"), QStringLiteral("0001"),
-                       QStringLiteral("01"), QStringLiteral("001")});
     setTerminalContextDirectory(folder);
-    writeDataPacketFile(context, terminalContextPath());
+    writeDemoTerminalContext(terminalContextPath());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "cli/PacketTable.h"
 #include "cli/Synth.h"
 #include "db/DbSchema.h"
+#include "db/DemoTerminalContext.h"
 #include "platform/DataPacketFile.h"
 #include "platform/Windows1252.h"
 #include "server/Srv_Dul47152.h"
@@ -127,23 +128,6 @@ int printResult(const ResultVariant &result, Format format, QTextStream &out, QT
     return Success;
 }
 
-// The terminal context of the demo terminal, beside this executable (and so beside the host).
-QString writeDemoTerminalContext()
-{
-    DataPacket context({{QStringLiteral("IDESQUEMA"), FieldType::String, 10},
-                        {QStringLiteral("CDOPERADORLOGIN"), FieldType::String, 10},
-                        {QStringLiteral("NMOPERADORLOGIN"), FieldType::String, 40},
-                        {QStringLiteral("CDFILIAL"), FieldType::String, 4},
-                        {QStringLiteral("CDLOJA"), FieldType::String, 10},
-                        {QStringLiteral("CDCAIXA"), FieldType::String, 10}});
-    context.appendRow({QStringLiteral("1"), QStringLiteral("0042"),
-                       QStringLiteral("João Conceição"), QStringLiteral("0001"),
-                       QStringLiteral("01"), QStringLiteral("001")});
-    const QString path = terminalContextPath();
-    writeDataPacketFile(context, path);
-    return path;
-}
-
 int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     const bool synth = arguments.size() == 3 && arguments[1] == QStringLiteral("synth");
@@ -167,7 +151,9 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
     }
     if (arguments[1] == QStringLiteral("demo")) {
         loadDemo(connection);
-        const QString context = writeDemoTerminalContext();
+        // The demo terminal's context lies beside this executable, and so beside the host.
+        const QString context = terminalContextPath();
+        writeDemoTerminalContext(context);
         out << "Banco de demonstração pronto: filial 0001, loja 01.\n"
             << "Contexto do terminal de demonstração: " << context << '\n';
     } else {

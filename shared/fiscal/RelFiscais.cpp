@@ -1,6 +1,7 @@
 #include "shared/fiscal/RelFiscais.h"
 
 #include "platform/DatabaseError.h"
+#include "shared/controls/CentreDialog.h"
 #include "shared/fiscal/LogControleAcess.h"
 #include "shared/fiscal/TerminalStore.h"
 
@@ -133,17 +134,6 @@ void buildContent(QDialog &dialog)
     outer->addWidget(frame);
 }
 
-void centre(QDialog &dialog, const QWidget *parent)
-{
-    QRect area;
-    if (parent)
-        area = parent->frameGeometry();
-    else if (const QScreen *screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        dialog.move(area.center() - dialog.rect().center());
-}
-
 } // namespace
 
 void RelFiscaisEntry()
@@ -156,7 +146,7 @@ void RelFiscaisEntry()
     dialog.setStyleSheet(dialogStyle());
     buildContent(dialog);
     dialog.resize(760, 480);
-    centre(dialog, parent);
+    centreDialog(dialog, parent);
     dialog.exec();
 }
 

@@ -1,5 +1,7 @@
 #include "shared/messages/DialogMessageService.h"
 
+#include "shared/controls/CentreDialog.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFrame>
@@ -93,18 +95,6 @@ void buildContent(QDialog &dialog, const QString &texto, const QString &titulo, 
     outer->addWidget(frame);
 }
 
-void centre(QDialog &dialog, const QWidget *parent)
-{
-    dialog.adjustSize();
-    QRect area;
-    if (parent)
-        area = parent->frameGeometry();
-    else if (const QScreen *screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        dialog.move(area.center() - dialog.rect().center());
-}
-
 } // namespace
 
 bool DialogMessageService::Mensagem(const QString &texto, const QString &titulo, const QString &,
@@ -118,7 +108,8 @@ bool DialogMessageService::Mensagem(const QString &texto, const QString &titulo,
     dialog.setModal(true);
     dialog.setStyleSheet(dialogStyle());
     buildContent(dialog, texto, titulo, tipo);
-    centre(dialog, parent);
+    dialog.adjustSize();
+    centreDialog(dialog, parent);
     const bool accepted = dialog.exec() == QDialog::Accepted;
     return tipo == tmPergunta && accepted;
 }
