@@ -38,10 +38,11 @@ int main(int argc, char *argv[])
         return usage();
     if (!hasDisplay()) {
         if (!screenshot) {
+            // Nothing failed: this machine just cannot show a window.
             std::fputs("Sem tela disponível (DISPLAY não definido); para ver a tela em PNG: "
-                       "juntamesa-host --screenshot tela.png\n",
-                       stderr);
-            return 1;
+                       "build/bin/juntamesa-host --screenshot tela.png\n",
+                       stdout);
+            return 0;
         }
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
