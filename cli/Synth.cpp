@@ -392,7 +392,8 @@ void synthesizeStore(AdoConnection &connection, int closedSales)
         createSchema(connection);
     std::unique_ptr<BulkLoader> loader = loaderFor(connection);
     const bool sqlite = connection.dialect() == Dialect::SQLite;
-    loader->exec(sqlite ? "PRAGMA cache_size = -262144" : "SET maintenance_work_mem = '512MB'; SET client_min_messages = warning");
+    loader->exec(sqlite ? "PRAGMA cache_size = -262144"
+                        : "SET maintenance_work_mem = '512MB'; SET client_min_messages = warning");
     loader->exec(sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
     try {
         clearStore(connection);

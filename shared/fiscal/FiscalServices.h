@@ -11,10 +11,10 @@ namespace juntamesa {
 // package is loaded (initializeFiscalServices); tests may point them at stand-ins.
 
 // Stores one audit-log entry durably; throws when it cannot.
-using TLogControleAcess = void (*)(const QString &CDFILIAL, const QString &CDCAIXA,
-                                   const QString &CDOPERACAO, const QString &CDOPERADOR,
-                                   const QString &NMOPERADOR, int parametro,
-                                   const QString &motivo, const QString &detalhe);
+using TLogControleAcess
+    = void (*)(const QString &CDFILIAL, const QString &CDCAIXA, const QString &CDOPERACAO,
+               const QString &CDOPERADOR, const QString &NMOPERADOR, int parametro,
+               const QString &motivo, const QString &detalhe);
 // Opens the fiscal reports menu.
 using TRelFiscais = void (*)();
 

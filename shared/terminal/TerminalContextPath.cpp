@@ -17,9 +17,8 @@ QString &overrideDirectory()
 
 QString terminalContextPath()
 {
-    const QString directory = overrideDirectory().isEmpty()
-        ? QCoreApplication::applicationDirPath()
-        : overrideDirectory();
+    const QString directory = overrideDirectory().isEmpty() ? QCoreApplication::applicationDirPath()
+                                                            : overrideDirectory();
     return QDir(directory).filePath(QStringLiteral("PARAMETROSVEK.CDS"));
 }
 
