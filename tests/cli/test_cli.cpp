@@ -52,11 +52,7 @@ protected:
     void SetUp() override
     {
         m_db = std::make_unique<TestDatabase>(GetParam());
-        if (!m_db->unavailable().isEmpty()) {
-            if (qEnvironmentVariable("JUNTAMESA_REQUIRE_ENGINES") == QStringLiteral("1"))
-                FAIL() << m_db->unavailable().toStdString();
-            GTEST_SKIP() << m_db->unavailable().toStdString();
-        }
+        JUNTAMESA_SKIP_UNLESS_AVAILABLE(*m_db);
         StoreBuilder(*m_db)
             .loja()
             .mesaOcupada(QStringLiteral("01"), 2, {QStringLiteral("01")})

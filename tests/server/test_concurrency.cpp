@@ -43,11 +43,7 @@ protected:
     void SetUp() override
     {
         m_db = std::make_unique<TestDatabase>(GetParam());
-        if (!m_db->unavailable().isEmpty()) {
-            if (qEnvironmentVariable("JUNTAMESA_REQUIRE_ENGINES") == QStringLiteral("1"))
-                FAIL() << m_db->unavailable().toStdString();
-            GTEST_SKIP() << m_db->unavailable().toStdString();
-        }
+        JUNTAMESA_SKIP_UNLESS_AVAILABLE(*m_db);
         StoreBuilder store(*m_db);
         for (int n = 1; n <= kTables; ++n)
             store.mesaOcupada(tableNumber(n));

@@ -133,11 +133,7 @@ namespace {
 TEST(DataModuleRecovery, ACallAfterALostSessionConnectsAgain)
 {
     TestDatabase db(Engine::PostgreSQL);
-    if (!db.unavailable().isEmpty()) {
-        if (qEnvironmentVariable("JUNTAMESA_REQUIRE_ENGINES") == QStringLiteral("1"))
-            FAIL() << db.unavailable().toStdString();
-        GTEST_SKIP() << db.unavailable().toStdString();
-    }
+    JUNTAMESA_SKIP_UNLESS_AVAILABLE(db);
     StoreBuilder(db).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
     TrdmJuntarMesa dm;
     rdmJuntarMesa = &dm;

@@ -39,11 +39,6 @@ void ensureApplication()
         new QApplication(argc, argv);
 }
 
-bool enginesRequired()
-{
-    return qEnvironmentVariable("JUNTAMESA_REQUIRE_ENGINES") == QStringLiteral("1");
-}
-
 // PARAMETROSVEK.CDS with one row of the given columns, in a directory of the test's own.
 class TerminalContext
 {
@@ -116,11 +111,7 @@ protected:
     void SetUp() override
     {
         m_db = std::make_unique<TestDatabase>(GetParam());
-        if (!m_db->unavailable().isEmpty()) {
-            if (enginesRequired())
-                FAIL() << "engine required but unavailable: " << m_db->unavailable().toStdString();
-            GTEST_SKIP() << m_db->unavailable().toStdString();
-        }
+        JUNTAMESA_SKIP_UNLESS_AVAILABLE(*m_db);
         setFiscalClock([this] { return m_now; });
         m_context.store(F, QStringLiteral("01"));
     }
@@ -361,11 +352,7 @@ TEST(FiscalConnection, TakesTheConnectionStringAtEachConnection)
 TEST(FiscalConnection, ReconnectsOnceWhenTheServerDropsTheSession)
 {
     TestDatabase db(Engine::PostgreSQL);
-    if (!db.unavailable().isEmpty()) {
-        if (enginesRequired())
-            FAIL() << db.unavailable().toStdString();
-        GTEST_SKIP() << db.unavailable().toStdString();
-    }
+    JUNTAMESA_SKIP_UNLESS_AVAILABLE(db);
     TerminalContext context;
     context.store(F, QStringLiteral("01"));
     logGrouping(QStringLiteral("primeira"));

@@ -30,11 +30,6 @@ namespace {
 int runSeconds = 20;
 int terminalCount = 8;
 
-bool enginesRequired()
-{
-    return qEnvironmentVariable("JUNTAMESA_REQUIRE_ENGINES") == QStringLiteral("1");
-}
-
 QString tableNumber(int n)
 {
     return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
@@ -166,11 +161,7 @@ protected:
     void SetUp() override
     {
         m_db = std::make_unique<TestDatabase>(GetParam());
-        if (!m_db->unavailable().isEmpty()) {
-            if (enginesRequired())
-                FAIL() << "engine required but unavailable: " << m_db->unavailable().toStdString();
-            GTEST_SKIP() << m_db->unavailable().toStdString();
-        }
+        JUNTAMESA_SKIP_UNLESS_AVAILABLE(*m_db);
         seedStore(*m_db);
     }
 
@@ -219,11 +210,7 @@ protected:
         if (m_folder.isEmpty())
             GTEST_SKIP() << missing;
         m_db = std::make_unique<TestDatabase>(Engine::PostgreSQL);
-        if (!m_db->unavailable().isEmpty()) {
-            if (enginesRequired())
-                FAIL() << m_db->unavailable().toStdString();
-            GTEST_SKIP() << m_db->unavailable().toStdString();
-        }
+        JUNTAMESA_SKIP_UNLESS_AVAILABLE(*m_db);
         seedStore(*m_db);
     }
 

@@ -23,11 +23,6 @@ QString pgAdminString()
     return qEnvironmentVariable("JUNTAMESA_TEST_PG");
 }
 
-bool enginesRequired()
-{
-    return qEnvironmentVariable("JUNTAMESA_REQUIRE_ENGINES") == QStringLiteral("1");
-}
-
 QTemporaryDir &scratch()
 {
     static QTemporaryDir dir;
@@ -127,6 +122,11 @@ const QStringList kAllTables = {
 };
 
 } // namespace
+
+bool enginesRequired()
+{
+    return qEnvironmentVariable("JUNTAMESA_REQUIRE_ENGINES") == QStringLiteral("1");
+}
 
 std::string engineName(const ::testing::TestParamInfo<Engine> &info)
 {
@@ -248,11 +248,7 @@ QString TestDatabase::scalar(const QString &sql)
 void DataServiceTest::SetUp()
 {
     m_db = std::make_unique<TestDatabase>(GetParam());
-    if (!m_db->unavailable().isEmpty()) {
-        if (enginesRequired())
-            FAIL() << "engine required but unavailable: " << m_db->unavailable().toStdString();
-        GTEST_SKIP() << m_db->unavailable().toStdString();
-    }
+    JUNTAMESA_SKIP_UNLESS_AVAILABLE(*m_db);
     rdmJuntarMesa = new TrdmJuntarMesa;
     rdmJuntarMesa->adcJuntarMesa.setConnected(true);
 }

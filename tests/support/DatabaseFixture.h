@@ -20,6 +20,21 @@ std::string engineName(const ::testing::TestParamInfo<Engine> &info);
 std::vector<Engine> allEngines(); // SQLite, PostgreSQL, ODBC
 std::vector<Engine> serverEngines(); // SQLite and PostgreSQL
 
+// True under JUNTAMESA_REQUIRE_ENGINES=1, as the test command sets it.
+bool enginesRequired();
+
+// Skips the test with the reason when the database's engine is not there, or fails it when the
+// engines are required; in a test body or SetUp.
+#define JUNTAMESA_SKIP_UNLESS_AVAILABLE(database)                                                  \
+    do {                                                                                           \
+        if (!(database).unavailable().isEmpty()) {                                                 \
+            if (::juntamesa::testing::enginesRequired())                                           \
+                FAIL() << "engine required but unavailable: "                                      \
+                       << (database).unavailable().toStdString();                                  \
+            GTEST_SKIP() << (database).unavailable().toStdString();                                \
+        }                                                                                          \
+    } while (false)
+
 // A fresh, empty database with the schema for one test; the data service's connection string
 // (JUNTAMESA_CONEXAO) points at it while the test runs.
 class TestDatabase

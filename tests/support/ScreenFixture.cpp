@@ -103,11 +103,7 @@ bool ScreenRecorder::takeAuditFailure()
 void ScreenTest::SetUp()
 {
     m_db = std::make_unique<TestDatabase>(GetParam());
-    if (!m_db->unavailable().isEmpty()) {
-        if (qEnvironmentVariable("JUNTAMESA_REQUIRE_ENGINES") == QStringLiteral("1"))
-            FAIL() << "engine required but unavailable: " << m_db->unavailable().toStdString();
-        GTEST_SKIP() << m_db->unavailable().toStdString();
-    }
+    JUNTAMESA_SKIP_UNLESS_AVAILABLE(*m_db);
     m_recorder = std::make_unique<ScreenRecorder>();
     setTerminalContextDirectory(m_folder.path());
     writeContext();
