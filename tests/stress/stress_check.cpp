@@ -180,9 +180,17 @@ public:
                 m_groupOf.insert(table, it.key());
         }
         for (const AttemptRecord &r : std::as_const(m_history.results)) {
-            if (r.outcome == QStringLiteral("success"))
+            if (r.outcome == QStringLiteral("success")) {
                 m_successes.append(r);
+            } else if (auditFailedAfterWrite(r)) {
+                m_successes.append(r);
+                m_unaudited.insert({r.terminal, r.attempt});
+            }
         }
+        if (!m_unaudited.isEmpty())
+            std::printf("  (%d groupings were written but the server went away before their audit "
+                        "entry; the screen showed the error)\n",
+                        int(m_unaudited.size()));
     }
 
     void printCounts() const
@@ -222,6 +230,16 @@ public:
     }
 
 private:
+    // The audit-log entry goes on the fiscal package's own connection after the group's commit;
+    // a server lost between the two leaves the grouping written and its entry missing.
+    static bool auditFailedAfterWrite(const AttemptRecord &r)
+    {
+        return r.outcome == QStringLiteral("error")
+            && std::any_of(r.messages.cbegin(), r.messages.cend(), [](const ShownText &m) {
+                   return m.texto.contains(QStringLiteral("registro de auditoria"));
+               });
+    }
+
     QStringList duplicates(const QString &table, const QString &column)
     {
         QStringList faults;
@@ -324,6 +342,8 @@ private:
         QList<AuditRow> entries = m_db.groupingAudit(m_baseline.auditSeq);
         QStringList faults;
         for (const AttemptRecord &r : m_successes) {
+            if (m_unaudited.contains({r.terminal, r.attempt}))
+                continue;
             const QString groupText = QStringLiteral("nº %1 ").arg(r.group);
             const auto match = std::find_if(entries.begin(), entries.end(), [&](const AuditRow &a) {
                 return a.caixa == caixaOf(r) && a.detalhe.contains(r.tables)
@@ -423,6 +443,7 @@ private:
     Groups m_groups;
     QHash<QString, QString> m_groupOf; // table -> group
     QList<AttemptRecord> m_successes;
+    QSet<QPair<int, int>> m_unaudited; // (terminal, attempt) written without an audit entry
 };
 
 QString option(const QStringList &arguments, const QString &name)
