@@ -122,13 +122,16 @@ bool isMemoSubtype(const QString &subtype)
     return memos.contains(subtype, Qt::CaseInsensitive);
 }
 
-// Decimal digits in nibbles after a precision byte and a sign-and-places byte.
+// Decimal digits in nibbles, high nibble first, after a precision byte (the count of digits)
+// and a byte of sign (0x80) and places after the point (the low six bits).
 std::optional<double> decodeBcd(QByteArrayView bytes)
 {
     const int precision = quint8(bytes.at(0));
     const int places = quint8(bytes.at(1)) & 0x3F;
     const bool negative = (quint8(bytes.at(1)) & 0x80) != 0;
-    if (precision < 1 || places > precision || 2 + (precision + 1) / 2 > bytes.size())
+    if (precision == 0)
+        return 0.0; // zero keeps no digits
+    if (places > precision || 2 + (precision + 1) / 2 > bytes.size())
         return std::nullopt;
     QString digits;
     for (int i = 0; i < precision; ++i) {
