@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <ostream>
 
 namespace juntamesa {
@@ -156,6 +157,48 @@ TEST(BinaryDataPacket, EveryFlatTypeWithAndWithoutNullsReadsAsItsXmlForm)
     const QByteArray xml = writeDataPacket(binary.packet, binary.description);
     EXPECT_EQ(readDataPacketContents(xml, kSource), binary) << xml.toStdString();
     EXPECT_EQ(readDataPacket(file.binary, kSource), file.expected.packet);
+}
+
+TEST(BinaryDataPacket, ValuesAtTheEdgesOfTheirTypes)
+{
+    struct Case
+    {
+        const char *edge;
+        quint16 type;
+        quint16 size;
+        QByteArray bytes;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"the first day there is", kBinDate, 4, binDate(QDate(1, 1, 1)), QDate(1, 1, 1)},
+        {"the last day XML can write", kBinDate, 4, binDate(QDate(9999, 12, 31)),
+         QDate(9999, 12, 31)},
+        {"the last millisecond of a day", kBinTime, 4, binTime(QTime(23, 59, 59, 999)),
+         QTime(23, 59, 59, 999)},
+        {"midnight of the first day", kBinTimeStamp, 8,
+         binTimeStamp(QDateTime(QDate(1, 1, 1), QTime(0, 0))),
+         QDateTime(QDate(1, 1, 1), QTime(0, 0))},
+        {"a BCD zero with no digits", kBinBcd, 4, QByteArray(4, '\0'), 0.0},
+        {"a BCD with every digit after the point", kBinBcd, 4, binBcd("25", 2, false, 4), 0.25},
+        {"the smallest large integer", kBinInt, 8,
+         binInteger(std::numeric_limits<qint64>::min(), 8),
+         qlonglong(std::numeric_limits<qint64>::min())},
+        {"a fixed text that fills its width", kBinZString, 4, QByteArray("0001"),
+         QStringLiteral("0001")},
+        {"an empty varying text", kBinZString | kBinVarying, 1, binVarying({}, 1), QString()},
+        {"a boolean of one byte", kBinBool, 1, binInteger(0, 1), false},
+    };
+    for (const Case &c : cases) {
+        const QByteArray binary = BinaryPacketWriter()
+                                      .column(QStringLiteral("CAMPO"), c.type, c.size)
+                                      .row({c.bytes})
+                                      .bytes();
+        const DataPacket packet = readDataPacket(binary, kSource);
+        ASSERT_EQ(packet.rowCount(), 1) << c.edge;
+        EXPECT_FALSE(packet.value(0, 0).isNull()) << c.edge;
+        EXPECT_EQ(packet.value(0, 0), c.value)
+            << c.edge << ": " << fieldText(packet.value(0, 0)).toStdString();
+    }
 }
 
 TEST(BinaryDataPacket, ColumnAttributesAndPacketPropertiesAreKept)
@@ -335,6 +378,7 @@ TEST(BinaryDataPacket, DamagedOrUnreadableFilesRaiseAClearError)
          "mais de uma vez"},
         {"a column without a name", BinaryPacketWriter().column(QString(), kBinInt, 4).bytes(),
          "não tem nome"},
+        {"a file over the 16 MiB limit", good + QByteArray(16 * 1024 * 1024, '\0'), "16 MiB"},
     };
     for (const Case &c : cases) {
         const std::string error = readError(c.bytes);
