@@ -175,6 +175,9 @@ private:
     QList<qint64> propertyNumbers(const Property &property) const;
     QList<LoggedRow> readRows();
     QVariant readValue(const Column &column);
+    QVariant readNumber(const Column &column);
+    QVariant readMoment(const Column &column);
+    double readDouble();
     QVariant textValue(const Column &column, QByteArrayView bytes) const;
     QByteArrayView readRun(const Column &column);
     [[noreturn]] void failColumn(const Column &column, const QString &reason) const;
@@ -282,70 +285,65 @@ void BinaryPacketReader::applyColumnProperty(Column &column, const Property &pro
         column.description.subtype = propertyText(property);
 }
 
-// The XML type name of the column, from its binary type and size; what has none is refused.
+// The XML form's type name of a binary type and size; empty for one the XML form has no name for.
+QString xmlTypeName(quint16 base, int size, bool varying)
+{
+    switch (base) {
+    case Int:
+        return isOneOf(size, {1, 2, 4, 8}) ? QStringLiteral("i%1").arg(size) : QString();
+    case UInt:
+        return isOneOf(size, {1, 2, 4}) ? QStringLiteral("ui%1").arg(size) : QString();
+    case Bool:
+        return isOneOf(size, {1, 2, 4}) ? QStringLiteral("boolean") : QString();
+    case Float:
+        return size == 8 ? QStringLiteral("r8") : QString();
+    case Bcd:
+        return size >= 2 && size <= 34 ? QStringLiteral("fixed") : QString();
+    case Date:
+        return size == 4 ? QStringLiteral("date") : QString();
+    case Time:
+        return size == 4 ? QStringLiteral("time") : QString();
+    case TimeStamp:
+        return size == 8 ? QStringLiteral("dateTime") : QString();
+    default:
+        break;
+    }
+    const bool sized = varying ? isOneOf(size, {1, 2, 4}) : size > 0;
+    if (!sized)
+        return {};
+    switch (base) {
+    case ZString:
+        return QStringLiteral("string");
+    case Unicode:
+        return QStringLiteral("string.uni");
+    case Bytes:
+        return varying ? QStringLiteral("bin.hex") : QStringLiteral("bytes");
+    default:
+        return {};
+    }
+}
+
+// The column's XML type name and how its text is stored; a type that has none is refused.
 void BinaryPacketReader::describe(Column &column) const
 {
-    FieldDescription &description = column.description;
-    const int size = column.size;
     if ((column.type & kArray) || isOneOf(column.base(), {Adt, Array, Reference}))
         failColumn(column, QStringLiteral("é de um tipo estruturado, que não é lido"));
     if (column.base() == Nested)
         failColumn(column, QStringLiteral("é um data set aninhado, que não é lido"));
-    switch (column.base()) {
-    case Int:
-        if (isOneOf(size, {1, 2, 4, 8}))
-            description.typeName = QStringLiteral("i%1").arg(size);
-        break;
-    case UInt:
-        if (isOneOf(size, {1, 2, 4}))
-            description.typeName = QStringLiteral("ui%1").arg(size);
-        break;
-    case Bool:
-        if (isOneOf(size, {1, 2, 4}))
-            description.typeName = QStringLiteral("boolean");
-        break;
-    case Float:
-        if (size == 8)
-            description.typeName = QStringLiteral("r8");
-        break;
-    case Bcd:
-        if (size >= 2 && size <= 34)
-            description.typeName = QStringLiteral("fixed");
-        break;
-    case Date:
-    case Time:
-        if (size == 4)
-            description.typeName
-                = column.base() == Date ? QStringLiteral("date") : QStringLiteral("time");
-        break;
-    case TimeStamp:
-        if (size == 8)
-            description.typeName = QStringLiteral("dateTime");
-        break;
-    case ZString:
-    case Unicode:
-    case Bytes:
-        if (column.varying() ? isOneOf(size, {1, 2, 4}) : size > 0) {
-            if (!column.varying() && description.width == 0)
-                description.width = size;
-            description.typeName = column.base() == ZString ? QStringLiteral("string")
-                : column.base() == Unicode                  ? QStringLiteral("string.uni")
-                : column.varying()                          ? QStringLiteral("bin.hex")
-                                                            : QStringLiteral("bytes");
-        }
-        break;
-    default:
-        break;
-    }
+    FieldDescription &description = column.description;
+    description.typeName = xmlTypeName(column.base(), column.size, column.varying());
     if (description.typeName.isEmpty())
         failColumn(column,
                    QStringLiteral("tem um tipo que este leitor não conhece (%1, %2 bytes)")
                        .arg(column.type)
-                       .arg(size));
-    const QString subtype = description.subtype;
-    if (column.base() == Unicode || subtype.compare(u"WideText", Qt::CaseInsensitive) == 0)
+                       .arg(column.size));
+    const bool text = isOneOf(column.base(), {ZString, Unicode, Bytes});
+    if (text && !column.varying() && description.width == 0)
+        description.width = column.size;
+    if (column.base() == Unicode
+        || description.subtype.compare(u"WideText", Qt::CaseInsensitive) == 0)
         column.text = TextForm::Utf16;
-    else if (column.base() == Bytes && !isMemoSubtype(subtype))
+    else if (column.base() == Bytes && !isMemoSubtype(description.subtype))
         column.text = TextForm::Base64;
 }
 
@@ -450,6 +448,23 @@ QList<LoggedRow> BinaryPacketReader::readRows()
 
 QVariant BinaryPacketReader::readValue(const Column &column)
 {
+    if (isOneOf(column.base(), {Int, UInt, Bool, Float, Bcd}))
+        return readNumber(column);
+    if (isOneOf(column.base(), {Date, Time, TimeStamp}))
+        return readMoment(column);
+    return textValue(column, readRun(column));
+}
+
+double BinaryPacketReader::readDouble()
+{
+    const quint64 bits = m_in.unsignedOfSize(8);
+    double number = 0;
+    std::memcpy(&number, &bits, sizeof number);
+    return number;
+}
+
+QVariant BinaryPacketReader::readNumber(const Column &column)
+{
     const int size = column.size;
     switch (column.base()) {
     case Int: {
@@ -462,44 +477,38 @@ QVariant BinaryPacketReader::readValue(const Column &column)
     }
     case Bool:
         return m_in.unsignedOfSize(size) != 0;
-    case Float: {
-        const quint64 bits = m_in.unsignedOfSize(8);
-        double number = 0;
-        std::memcpy(&number, &bits, sizeof number);
-        return number;
+    case Float:
+        return readDouble();
+    default:
+        break;
     }
-    case Bcd: {
-        const std::optional<double> number = decodeBcd(m_in.take(size));
-        if (!number)
-            failColumn(column, QStringLiteral("tem um valor BCD inválido"));
-        return *number;
-    }
-    case Date: {
+    const std::optional<double> number = decodeBcd(m_in.take(size));
+    if (!number)
+        failColumn(column, QStringLiteral("tem um valor BCD inválido"));
+    return *number;
+}
+
+// Local date and time, as the XML form's values are read.
+QVariant BinaryPacketReader::readMoment(const Column &column)
+{
+    if (column.base() == Date) {
         const QDate date = dateOfDay(m_in.signedOfSize(4));
         if (!date.isValid())
             failColumn(column, QStringLiteral("tem uma data inválida"));
         return date;
     }
-    case Time: {
+    if (column.base() == Time) {
         const qint64 msecs = m_in.signedOfSize(4);
         if (msecs < 0 || msecs >= kMsecsPerDay)
             failColumn(column, QStringLiteral("tem uma hora inválida"));
         return QTime::fromMSecsSinceStartOfDay(int(msecs));
     }
-    case TimeStamp: {
-        const quint64 bits = m_in.unsignedOfSize(8);
-        double msecs = 0;
-        std::memcpy(&msecs, &bits, sizeof msecs);
-        const QDate date = std::isfinite(msecs) && msecs >= 0 && msecs < 1e15
-            ? dateOfDay(qint64(msecs) / kMsecsPerDay)
-            : QDate();
-        if (!date.isValid())
-            failColumn(column, QStringLiteral("tem uma data e hora inválida"));
-        return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(qint64(msecs) % kMsecsPerDay)));
-    }
-    default:
-        return textValue(column, readRun(column));
-    }
+    const double msecs = readDouble();
+    const bool inRange = std::isfinite(msecs) && msecs >= 0 && msecs < 1e15;
+    const QDate date = inRange ? dateOfDay(qint64(msecs) / kMsecsPerDay) : QDate();
+    if (!date.isValid())
+        failColumn(column, QStringLiteral("tem uma data e hora inválida"));
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(qint64(msecs) % kMsecsPerDay)));
 }
 
 QByteArrayView BinaryPacketReader::readRun(const Column &column)
