@@ -37,7 +37,7 @@ Outcome juntamesa(const QStringList &arguments)
     return outcome;
 }
 
-// The host's context file in the binary form: two rows, a NULL, a Windows-1252 name.
+// The host's context file in the binary form: three rows, NULLs, a Windows-1252 name.
 QByteArray binaryContext()
 {
     return BinaryPacketWriter()
@@ -50,6 +50,7 @@ QByteArray binaryContext()
         .row({binVarying("0001", 1), binVarying(binCodePage1252(QStringLiteral("João")), 1),
               binInteger(5, 2)})
         .row({binVarying("0002", 1), BinaryCell::null(), binInteger(6, 2)})
+        .row({BinaryCell::null(), binVarying("Ana", 1), binInteger(7, 2)})
         .bytes();
 }
 
@@ -96,11 +97,16 @@ TEST_F(CliPacket, TableFormIsForPeople)
         const Outcome printed = juntamesa(arguments);
         EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
         const QStringList lines = printed.out.split(u'\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 4) << printed.out.toStdString();
+        ASSERT_EQ(lines.size(), 5) << printed.out.toStdString();
         EXPECT_EQ(lines.at(0).simplified(), QStringLiteral("CDFILIAL NMOPERADORLOGIN CDCAIXA"));
         EXPECT_EQ(lines.at(1).simplified(), QStringLiteral("0001 João 5"));
         EXPECT_EQ(lines.at(2).simplified(), QStringLiteral("0002 6"));
-        EXPECT_EQ(lines.at(3), QStringLiteral("(2 linha(s))"));
+        EXPECT_EQ(lines.at(3).indexOf(u'A'), lines.at(0).indexOf(u'N'))
+            << "a NULL first column keeps the others in line:\n"
+            << printed.out.toStdString();
+        EXPECT_EQ(lines.at(2).indexOf(u'6'), lines.at(0).indexOf(QStringLiteral("CDCAIXA")))
+            << printed.out.toStdString();
+        EXPECT_EQ(lines.at(4), QStringLiteral("(3 linha(s))"));
     }
 }
 
