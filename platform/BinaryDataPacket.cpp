@@ -275,14 +275,20 @@ void BinaryPacketReader::readColumn()
     m_columns.append(std::move(column));
 }
 
+// FIELDNAME carries a name longer than the description's own; other properties are left out.
 void BinaryPacketReader::applyColumnProperty(Column &column, const Property &property) const
 {
-    if (property.name.compare(u"WIDTH", Qt::CaseInsensitive) == 0)
-        column.description.width = propertyText(property).toInt();
-    else if (property.name.compare(u"DECIMALS", Qt::CaseInsensitive) == 0)
-        column.description.decimals = propertyText(property).toInt();
-    else if (property.name.compare(u"SUBTYPE", Qt::CaseInsensitive) == 0)
-        column.description.subtype = propertyText(property);
+    const auto named
+        = [&](QStringView name) { return property.name.compare(name, Qt::CaseInsensitive) == 0; };
+    const QString text = propertyText(property);
+    if (named(u"WIDTH"))
+        column.description.width = std::max(0, text.toInt());
+    else if (named(u"DECIMALS"))
+        column.description.decimals = std::max(0, text.toInt());
+    else if (named(u"SUBTYPE"))
+        column.description.subtype = text;
+    else if (named(u"FIELDNAME") && !text.isEmpty())
+        column.name = text;
 }
 
 // The XML form's type name of a binary type and size; empty for one the XML form has no name for.

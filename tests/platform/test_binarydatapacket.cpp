@@ -210,11 +210,13 @@ TEST(BinaryDataPacket, ColumnAttributesAndPacketPropertiesAreKept)
               .width(4)
               .column(QStringLiteral("NRSEQ"), kBinInt, 4, kFieldHidden)
               .subtype(QStringLiteral("Autoinc"))
+              .column(QStringLiteral("NMCURTO"), kBinZString | kBinVarying, 1)
+              .fieldName(QStringLiteral("NMOPERADORLOGINCOMPLETODOTERMINALFISCAL"))
               .packetProperty(QStringLiteral("LCID"), kBinUInt, 4, binInteger(1046, 4))
               .packetProperty(QStringLiteral("DATASET_NAME"), kBinZString | kBinVarying, 1,
                               binVarying("cdsParametros", 1))
               .packetProperty(QStringLiteral("READ_ONLY"), kBinBool, 2, binInteger(1, 2))
-              .row({binVarying("0001", 1), binInteger(7, 4)})
+              .row({binVarying("0001", 1), binInteger(7, 4), binVarying("Ana", 1)})
               .bytes();
     FieldDescription filial = described(QStringLiteral("string"), 4);
     filial.required = true;
@@ -222,22 +224,27 @@ TEST(BinaryDataPacket, ColumnAttributesAndPacketPropertiesAreKept)
     FieldDescription sequence = described(QStringLiteral("i4"), 0, QStringLiteral("Autoinc"));
     sequence.hidden = true;
     DataPacketContents expected {
-        DataPacket({{QStringLiteral("CDFILIAL"), FieldType::String, 4},
-                    {QStringLiteral("NRSEQ"), FieldType::Integer, 0}}),
-        {{filial, sequence},
+        DataPacket(
+            {{QStringLiteral("CDFILIAL"), FieldType::String, 4},
+             {QStringLiteral("NRSEQ"), FieldType::Integer, 0},
+             {QStringLiteral("NMOPERADORLOGINCOMPLETODOTERMINALFISCAL"), FieldType::String, 0}}),
+        {{filial, sequence, described(QStringLiteral("string"))},
          {{QStringLiteral("LCID"), QStringLiteral("1046")},
           {QStringLiteral("DATASET_NAME"), QStringLiteral("cdsParametros")},
           {QStringLiteral("READ_ONLY"), QStringLiteral("TRUE")}}}};
-    expected.packet.appendRow({QStringLiteral("0001"), 7});
+    expected.packet.appendRow({QStringLiteral("0001"), 7, QStringLiteral("Ana")});
     EXPECT_EQ(readDataPacketContents(binary, kSource), expected);
 
     const QByteArray xml
         = "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA>"
           "<FIELDS><FIELD attrname=\"CDFILIAL\" fieldtype=\"string\" required=\"true\" "
           "readonly=\"true\" WIDTH=\"4\"/><FIELD attrname=\"NRSEQ\" fieldtype=\"i4\" "
-          "hidden=\"true\" SUBTYPE=\"Autoinc\"/></FIELDS><PARAMS LCID=\"1046\" "
+          "hidden=\"true\" SUBTYPE=\"Autoinc\"/><FIELD "
+          "attrname=\"NMOPERADORLOGINCOMPLETODOTERMINALFISCAL\" "
+          "fieldtype=\"string\"/></FIELDS><PARAMS LCID=\"1046\" "
           "DATASET_NAME=\"cdsParametros\" READ_ONLY=\"TRUE\"/></METADATA><ROWDATA>"
-          "<ROW CDFILIAL=\"0001\" NRSEQ=\"7\"/></ROWDATA></DATAPACKET>";
+          "<ROW CDFILIAL=\"0001\" NRSEQ=\"7\" "
+          "NMOPERADORLOGINCOMPLETODOTERMINALFISCAL=\"Ana\"/></ROWDATA></DATAPACKET>";
     EXPECT_EQ(readDataPacketContents(xml, kSource), expected) << "the XML form of the same file";
 }
 

@@ -58,6 +58,13 @@ BinaryPacketWriter &BinaryPacketWriter::subtype(const QString &subtype)
     return *this;
 }
 
+BinaryPacketWriter &BinaryPacketWriter::fieldName(const QString &name)
+{
+    m_columns.last().properties.append(
+        property(QStringLiteral("FIELDNAME"), kBinZString | kBinVarying, 1, zString(name)));
+    return *this;
+}
+
 BinaryPacketWriter &BinaryPacketWriter::packetProperty(const QString &name, quint16 type,
                                                        quint16 size, const QByteArray &value)
 {

@@ -65,6 +65,7 @@ public:
     BinaryPacketWriter &width(int width);
     BinaryPacketWriter &decimals(int decimals);
     BinaryPacketWriter &subtype(const QString &subtype);
+    BinaryPacketWriter &fieldName(const QString &name); // a name longer than the description's
     BinaryPacketWriter &packetProperty(const QString &name, quint16 type, quint16 size,
                                        const QByteArray &value);
     // (row, original row, state) triples, rows counted from 1.
