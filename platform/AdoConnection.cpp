@@ -3,6 +3,7 @@
 #include "platform/AdoStatement.h"
 #include "platform/ConnectionString.h"
 #include "platform/DatabaseError.h"
+#include "platform/PostgresConnectOptions.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -56,19 +57,11 @@ DriverSettings settingsFor(const ConnectionString &text, const QString &provider
         settings.databaseName = firstOf(text, {u"Data Source", u"Database"});
     } else if (isOneOf(provider, {u"PostgreSQL", u"PgOleDb", u"Npgsql"})) {
         settings.driver = QStringLiteral("QPSQL");
-        settings.host = firstOf(text, {u"Host", u"Server", u"Data Source"});
         settings.databaseName = firstOf(text, {u"Database", u"Initial Catalog"});
-        const QString port = firstOf(text, {u"Port"});
-        if (!port.isEmpty()) {
-            bool ok = false;
-            settings.port = port.toInt(&ok);
-            if (!ok)
-                throw DatabaseError(
-                    QStringLiteral("Porta inválida na string de conexão: %1").arg(port));
-        }
-        const QString timeout = text.valueOr(u"Connect Timeout", QStringLiteral("10"));
-        settings.options = QStringLiteral("connect_timeout=%1;application_name=juntamesa")
-                               .arg(timeout.toInt() > 0 ? timeout.toInt() : 10);
+        const PostgresConnectOptions server = postgresConnectOptions(text);
+        settings.host = server.host;
+        settings.port = server.port;
+        settings.options = server.options;
     } else if (isOneOf(provider, {u"MSDASQL"})) {
         settings.driver = QStringLiteral("QODBC");
         settings.databaseName = text.toString({QStringLiteral("Provider")});
