@@ -12,7 +12,11 @@
 
 #include <QProcess>
 #include <QSqlQuery>
+#include <arpa/inet.h>
 #include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -63,6 +67,36 @@ std::string errorOf(const ResultVariant &result)
     return isErrorText(result) ? std::get<QString>(result).toStdString() : std::string();
 }
 
+// A loopback port that never accepts: the kernel completes the handshake, nobody speaks.
+class SilentListener
+{
+public:
+    SilentListener() : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        auto *generic = reinterpret_cast<sockaddr *>(&address);
+        if (m_socket >= 0 && ::bind(m_socket, generic, size) == 0 && ::listen(m_socket, 8) == 0
+            && ::getsockname(m_socket, generic, &size) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    SilentListener(const SilentListener &) = delete;
+    SilentListener &operator=(const SilentListener &) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
+
 class Failover : public ScreenTest
 {
 protected:
@@ -106,6 +140,27 @@ protected:
         return result;
     }
 };
+
+// A first server that takes the connection and never answers, as a machine that hangs does:
+// after the connect timeout the session still reaches the primary listed after it.
+TEST_P(Failover, AHungFirstServerCostsOnlyTheConnectTimeout)
+{
+    const SilentListener hung;
+    ASSERT_NE(hung.port(), 0);
+    const QString text = db().connectionString();
+    const QString ports = ConnectionString::parse(text).valueOr(u"Port", {});
+    AdoConnection connection;
+    connection.setConnectionString(
+        text.section(QStringLiteral("Host="), 0, 0)
+        + QStringLiteral("Host=127.0.0.1,127.0.0.1,127.0.0.1;Port=%1,%2;Connect Timeout=2;")
+              .arg(hung.port())
+              .arg(ports)
+        + text.section(QStringLiteral("Port="), 1).section(u';', 1));
+    ASSERT_NO_THROW(connection.setConnected(true));
+    QSqlQuery query(connection.database());
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT pg_is_in_recovery()")) && query.next());
+    EXPECT_FALSE(query.value(0).toBool()) << "the session went to a standby";
+}
 
 TEST_P(Failover, EveryKindOfTerminalReachesThePromotedStandby)
 {
