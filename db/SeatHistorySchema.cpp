@@ -1,0 +1,25 @@
+#include "db/SeatHistorySchema.h"
+
+#include "db/DbSchema.h"
+#include "platform/AdoConnection.h"
+
+#include <QSqlDatabase>
+
+namespace juntamesa {
+
+void ensureSeatHistory(AdoConnection &connection)
+{
+    if (connection.dialect() != Dialect::SQLite && connection.dialect() != Dialect::PostgreSQL)
+        return;
+    if (!hasSchema(connection))
+        return;
+    const QStringList tables = connection.database().tables();
+    const bool present = std::any_of(tables.begin(), tables.end(), [](const QString &table) {
+        return table.compare(QStringLiteral("MESARENUMJUNCAO"), Qt::CaseInsensitive) == 0;
+    });
+    // Every statement of the schema creates only what is missing.
+    if (!present)
+        createSchema(connection);
+}
+
+} // namespace juntamesa
