@@ -81,9 +81,10 @@ PendingOutcome finishPendingRenumberings(const QString &CDFILIAL, const QString 
         }
         const DataPacket &packet = std::get<DataPacket>(positions);
         const QStringList members = tablesOf(packet);
-        const GroupingPath path = members.isEmpty() || it->contains(members.first())
-            ? GroupingPath::NewGroup
-            : GroupingPath::Addition;
+        const bool allPending
+            = std::all_of(members.cbegin(), members.cend(),
+                          [&](const QString &table) { return it->contains(table); });
+        const GroupingPath path = allPending ? GroupingPath::NewGroup : GroupingPath::Addition;
         const RenumberingOutcome done
             = writeRenumbering(CDFILIAL, CDLOJA, it.key(), packet, *it, path,
                                QUuid::createUuid().toString(QUuid::WithoutBraces));

@@ -20,7 +20,7 @@ RenumberingOutcome writeRenumbering(const QString &CDFILIAL, const QString &CDLO
                                     const QString &operationId);
 
 // Finishes every grouping of the store whose renumbering never ran: the members without a mark
-// are the joined tables; when the group's lowest table is one of them, the group was new.
+// are the joined tables; when no member has one, the group was new.
 struct PendingOutcome
 {
     QStringList groups; // the groups finished

@@ -6,6 +6,7 @@
 #include "client/GroupRenumbering.h"
 #include "server/SeatHistory.h"
 #include "server/Srv_Dul47152.h"
+#include "server/TrdmJuntarMesa.h"
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -131,6 +132,24 @@ TEST_P(Undo, AGroupingWrittenWithoutItsRenumberingIsFinishedForItsStore)
     EXPECT_TRUE(finishPendingRenumberings(F, L).groups.isEmpty());
 }
 
+// The demo's case: 05 joins group 7 (11 with 3 people on seat 01, 12 on 04) and the renumbering
+// is left to the finisher. 05 is the lowest table but joined last: it continues after 04.
+TEST_P(Undo, ALowerTableAddedLaterIsFinishedAfterTheSeatsAlreadyUsed)
+{
+    StoreBuilder(db())
+        .mesaOcupada(QStringLiteral("11"), 3, {QStringLiteral("01")})
+        .mesaOcupada(QStringLiteral("12"), 2, {QStringLiteral("04")})
+        .mesaOcupada(QStringLiteral("05"), 4, {QStringLiteral("01")})
+        .grupo(QStringLiteral("7"), {QStringLiteral("11"), QStringLiteral("12")});
+    ASSERT_EQ(finishPendingRenumberings(F, L).groups, QStringList {QStringLiteral("7")});
+    ASSERT_TRUE(succeeded(setInsereMesa(F, L, QStringLiteral("7"), QStringLiteral("05_"))));
+
+    EXPECT_EQ(finishPendingRenumberings(F, L).groups, QStringList {QStringLiteral("7")});
+    EXPECT_EQ(seats(),
+              (QStringList {QStringLiteral("V05/1=05"), QStringLiteral("V11/1=01"),
+                            QStringLiteral("V12/1=04")}));
+}
+
 TEST_P(Undo, RestoresEverySeatAndFreesTheTables)
 {
     partyWithoutRenumbering();
@@ -199,6 +218,26 @@ TEST_P(Undo, RefusesWhatCannotBeUndoneAndWritesNothing)
         EXPECT_EQ(count(QStringLiteral("MESAJUNCAO")), QStringLiteral("3"));
         EXPECT_EQ(count(QStringLiteral("HISTLUGARMESA")), QStringLiteral("4"));
     }
+}
+
+// A database made before the seat history gets its tables when a data module connects, and the
+// groups already there count as renumbered: none is renumbered a second time.
+TEST(SeatHistoryUpgrade, AnOlderDatabaseGetsTheTablesWithItsGroupsMarked)
+{
+    TestDatabase old(Engine::SQLite);
+    old.exec(QStringLiteral("DROP TABLE HISTLUGARMESA"));
+    old.exec(QStringLiteral("DROP TABLE MESARENUMJUNCAO"));
+    StoreBuilder(old)
+        .mesaOcupada(QStringLiteral("01"), 4, {QStringLiteral("01")})
+        .mesaOcupada(QStringLiteral("02"), 2, {QStringLiteral("05")})
+        .grupo(QStringLiteral("3"), {QStringLiteral("01"), QStringLiteral("02")});
+    TrdmJuntarMesa module;
+    rdmJuntarMesa = &module;
+    module.adcJuntarMesa.setConnected(true);
+    EXPECT_TRUE(packetOf(getRenumeracaoPendente(F, L)).isEmpty());
+    EXPECT_EQ(old.scalar(QStringLiteral("SELECT COUNT(*) FROM MESARENUMJUNCAO")),
+              QStringLiteral("2"));
+    rdmJuntarMesa = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Undo, ::testing::ValuesIn(allEngines()), engineName);
