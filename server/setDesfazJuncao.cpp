@@ -60,15 +60,15 @@ struct Group
         }
     }
 
-    // The first column of each row.
-    QStringList firstColumn(const QString &sql, int column = 0) const
+    // One column of each row of a query.
+    QStringList column(const QString &sql, int index = 0) const
     {
         AdoQuery query(connection, sql);
         bind(query);
         query.open();
         QStringList values;
         while (query.cursor().next())
-            values.append(query.cursor().value(column).toString());
+            values.append(query.cursor().value(index).toString());
         query.close();
         return values;
     }
@@ -83,10 +83,10 @@ struct Group
 
 void refuseUnlessUndoable(const Group &group)
 {
-    if (group.firstColumn(adqTravaJuncao.forDialect(group.connection.dialect())).isEmpty())
+    if (group.column(adqTravaJuncao.forDialect(group.connection.dialect())).isEmpty())
         throw DatabaseError(
             QStringLiteral("O agrupamento %1 não existe nesta loja.").arg(group.NRJUNMESA));
-    const QStringList status = group.firstColumn(adqMesaPrincipal, 1);
+    const QStringList status = group.column(adqMesaPrincipal, 1);
     if (!status.isEmpty() && status.first() == QStringLiteral("S"))
         throw DatabaseError(QStringLiteral("Operação bloqueada. A conta do agrupamento %1 já foi "
                                            "solicitada; ele não pode ser desfeito.")
