@@ -188,27 +188,28 @@ TEST_P(UndoScreen, ARefusedUndoShowsWhyAndEscLeavesWithNothingWritten)
     EXPECT_EQ(seats(), Grouped);
 }
 
-// The question box the cashier sees lists the tables and the seat changes; what is then written
-// is exactly that.
-TEST_P(UndoScreen, ThePreviewUnderTheQuestionIsWhatIsWritten)
+// Confirms the given tables (all when empty) on the screen for the group, with the screen's own
+// question boxes answered as the cashier would, Sim or OK; returns the texts of the boxes and the
+// detail under the question.
+struct Boxes
 {
-    party();
-    StoreBuilder(db()).mesaOcupada(QStringLiteral("05"), 2, {QStringLiteral("01")});
-    groupAll();
-    const QString group = groupOfTable01();
-    db().exec(QStringLiteral("UPDATE MESA SET IDSTMESAAUX = 'O'"));
-    StoreBuilder(db()).mesaOcupada(QStringLiteral("04"), 2,
-                                   {QStringLiteral("01"), QStringLiteral("02")});
+    QStringList texts;
+    QString detail;
+};
 
+using ScreenOpener
+    = std::function<QString(const QString &, const std::function<void(TfrmJuntarMesa &)> &)>;
+
+Boxes confirmWithRealBoxes(const ScreenOpener &open, const QString &group,
+                           const QStringList &tables)
+{
     DialogMessageService boxes;
     setMessageService(&boxes);
-    // Answers every box as the cashier would, Sim or OK, and keeps what it showed; the watch
-    // outlives the test body when a box never came, so it owns its state.
+    // The watch outlives this call when a box never came, so it owns its state.
     struct Watch
     {
         bool alive = true;
-        QStringList texts;
-        QString detail;
+        Boxes seen;
     };
     auto state = std::make_shared<Watch>();
     auto step = std::make_shared<std::function<void()>>();
@@ -217,9 +218,9 @@ TEST_P(UndoScreen, ThePreviewUnderTheQuestionIsWhatIsWritten)
             return;
         if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             box && box->objectName() == QStringLiteral("dlgMensagem")) {
-            state->texts.append(box->findChild<QLabel *>(QStringLiteral("lblTexto"))->text());
+            state->seen.texts.append(box->findChild<QLabel *>(QStringLiteral("lblTexto"))->text());
             if (auto *under = box->findChild<QLabel *>(QStringLiteral("lblDetalhe")))
-                state->detail = under->text();
+                state->seen.detail = under->text();
             auto *yes = box->findChild<QPushButton *>(QStringLiteral("btnSim"));
             (yes ? yes : box->findChild<QPushButton *>(QStringLiteral("btnOk")))->click();
         }
@@ -227,20 +228,53 @@ TEST_P(UndoScreen, ThePreviewUnderTheQuestionIsWhatIsWritten)
             QTimer::singleShot(10, qApp, [next] { (*next)(); });
     };
     QTimer::singleShot(0, qApp, [step] { (*step)(); });
-    openScreen(group, [&](TfrmJuntarMesa &form) {
-        ASSERT_TRUE(form.cdsMesaVen.Locate(QStringLiteral("NRMESA"), QStringLiteral("04")));
-        click(form.sbtAdicionar);
+    open(group, [&](TfrmJuntarMesa &form) {
+        if (tables.isEmpty())
+            click(form.sbtAdicionarT);
+        for (const QString &table : tables) {
+            ASSERT_TRUE(form.cdsMesaVen.Locate(QStringLiteral("NRMESA"), table));
+            click(form.sbtAdicionar);
+        }
         click(form.sbtConfirmar);
     });
     state->alive = false;
-    setMessageService(&recorder());
-    const QStringList boxTexts = state->texts;
-    const QString detail = state->detail;
+    return state->seen;
+}
 
-    ASSERT_FALSE(boxTexts.isEmpty());
-    EXPECT_EQ(boxTexts.first(), CONF);
-    // The group uses seats up to 08 (05's item went to 08): 04 continues after them.
-    EXPECT_EQ(detail,
+// The question box the cashier sees lists the tables and the seat changes of a new group; what
+// is then written is exactly that.
+TEST_P(UndoScreen, ThePreviewOfANewGroupIsWhatIsWritten)
+{
+    party();
+    const Boxes seen = confirmWithRealBoxes(
+        [this](const QString &g, const auto &script) { return openScreen(g, script); }, {}, {});
+    setMessageService(&recorder());
+    ASSERT_FALSE(seen.texts.isEmpty());
+    EXPECT_EQ(seen.texts.first(), CONF);
+    EXPECT_EQ(seen.detail,
+              QStringLiteral("Mesas: 01, 02, 03\nLugares (mesa: antes → depois):\n"
+                             "02: 01, 02 → 05, 06\n03: 01 → 07"));
+    EXPECT_EQ(seats(), Grouped);
+}
+
+// The same for tables added to a group: the group uses seats up to 08 (05's item went to 08),
+// and 04 continues after them.
+TEST_P(UndoScreen, ThePreviewUnderTheQuestionIsWhatIsWritten)
+{
+    party();
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("05"), 2, {QStringLiteral("01")});
+    groupAll();
+    const QString group = groupOfTable01();
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("04"), 2,
+                                   {QStringLiteral("01"), QStringLiteral("02")});
+    const Boxes seen = confirmWithRealBoxes(
+        [this](const QString &g, const auto &script) { return openScreen(g, script); }, group,
+        {QStringLiteral("04")});
+    setMessageService(&recorder());
+
+    ASSERT_FALSE(seen.texts.isEmpty());
+    EXPECT_EQ(seen.texts.first(), CONF);
+    EXPECT_EQ(seen.detail,
               QStringLiteral("Mesas: 04\nLugares (mesa: antes → depois):\n"
                              "04: 01, 02 → 09, 10"));
     EXPECT_EQ(db().rows(QStringLiteral("SELECT NRLUGARMESA FROM ITCOMANDAVEN WHERE "
