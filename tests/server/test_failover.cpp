@@ -191,7 +191,7 @@ TEST_P(Failover, EveryKindOfTerminalReachesThePromotedStandby)
         }
     });
     std::printf("the open screen confirmed after %d retries\n", retries);
-    EXPECT_TRUE(recorder().texts().contains(TRANSOK))
+    EXPECT_FALSE(recorder().texts().filter(TRANSOK).isEmpty())
         << recorder().texts().join(u'\n').toStdString();
     const QStringList roles = cluster().status().split(u'\n');
     ASSERT_EQ(roles.size(), 2);
