@@ -19,6 +19,22 @@ QString dialectName(Dialect dialect)
     return QStringLiteral("desconhecido");
 }
 
+QStringList waitLimitStatements(Dialect dialect, int seconds)
+{
+    switch (dialect) {
+    case Dialect::PostgreSQL:
+        return {QStringLiteral("SET lock_timeout = %1").arg(seconds * 1000),
+                QStringLiteral("SET statement_timeout = %1").arg(seconds * 1000)};
+    case Dialect::SQLite:
+        return {QStringLiteral("PRAGMA busy_timeout = %1").arg(seconds * 1000)};
+    case Dialect::Oracle:
+    case Dialect::MSSql:
+    case Dialect::Unknown:
+        break;
+    }
+    return {};
+}
+
 const QString &DialectTexts::forDialect(Dialect dialect) const
 {
     switch (dialect) {

@@ -16,8 +16,7 @@ AdoConnection &fiscalConnection()
 {
     static AdoConnection *const connection = [] {
         auto *created = new AdoConnection;
-        created->setBeforeConnect(
-            [](AdoConnection &self) { self.setConnectionString(GetStringConexVek()); });
+        created->setBeforeConnect([](AdoConnection &self) { useTerminalDatabase(self); });
         created->setAfterConnect([](AdoConnection &self) { SetADODBSession(self); });
         return created;
     }();

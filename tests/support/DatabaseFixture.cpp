@@ -200,6 +200,7 @@ AdoConnection &TestDatabase::admin()
             : m_connectionString;
         m_admin = std::make_unique<AdoConnection>(QStringLiteral("SQLite"));
         m_admin->setConnectionString(text);
+        m_admin->setCreateMissingFile(true);
         m_admin->setConnected(true);
         SetADODBSession(*m_admin);
     }
