@@ -11,8 +11,10 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <atomic>
+#include <condition_variable>
 #include <libpq-fe.h>
 #include <memory>
+#include <mutex>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -193,8 +195,16 @@ QString sqliteUri(const QString &path)
 
 } // namespace
 
+struct AdoConnection::PendingCancels
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int inFlight = 0;
+};
+
 AdoConnection::AdoConnection(QString defaultProvider)
     : m_defaultProvider(std::move(defaultProvider))
+    , m_pendingCancels(std::make_shared<PendingCancels>())
 {
 }
 
@@ -358,10 +368,17 @@ void AdoConnection::prepareCancel()
         std::shared_ptr<PGcancel> cancel(PQgetCancel(pg), PQfreeCancel);
         if (!cancel)
             return;
-        m_watchdog.setCancel([cancel] {
-            std::thread([cancel] {
+        m_watchdog.setCancel([cancel, pending = m_pendingCancels] {
+            {
+                std::lock_guard lock(pending->mutex);
+                ++pending->inFlight;
+            }
+            std::thread([cancel, pending] {
                 char message[256];
                 PQcancel(cancel.get(), message, sizeof message);
+                std::lock_guard lock(pending->mutex);
+                --pending->inFlight;
+                pending->done.notify_all();
             }).detach();
         });
         const int socket = PQsocket(pg);
@@ -379,6 +396,15 @@ void AdoConnection::prepareCancel()
         if (::stat(QFile::encodeName(m_sqlitePath).constData(), &file) == 0)
             m_file = FileIdentity {quint64(file.st_dev), quint64(file.st_ino)};
     }
+}
+
+// A cancel that never arrives (a server that answers nothing) is waited for no longer than the
+// limit: that session is abandoned anyway.
+void AdoConnection::settleCancel()
+{
+    std::unique_lock lock(m_pendingCancels->mutex);
+    m_pendingCancels->done.wait_for(lock, m_waitLimit,
+                                    [this] { return m_pendingCancels->inFlight == 0; });
 }
 
 void AdoConnection::applyWaitLimit()
@@ -423,6 +449,7 @@ void AdoConnection::fail(const QSqlError &error, const QueryWatchdog::Watch &wat
 void AdoConnection::execute(const QString &sql)
 {
     QSqlQuery query(database());
+    settleCancel();
     QueryWatchdog::Watch watch(&m_watchdog, m_waitLimit);
     if (!query.exec(sql))
         fail(query.lastError(), watch, m_waitLimit);
@@ -435,6 +462,7 @@ void AdoConnection::runTransactionStep(const QString &sqliteText, bool (QSqlData
         return;
     }
     QSqlDatabase db = database();
+    settleCancel();
     QueryWatchdog::Watch watch(&m_watchdog, m_waitLimit);
     if (!(db.*step)())
         fail(db.lastError(), watch, m_waitLimit);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QSqlError;
@@ -91,6 +92,9 @@ public:
 
     // Refuses to write into a SQLite file that is no longer the one the path names.
     void checkSameFile();
+    // Waits until a cancel sent for an earlier statement has reached the server, so that it
+    // cannot cancel the next one; run before every statement.
+    void settleCancel();
 
     // Throws the staff's text for a failed statement; the watch tells a statement cut off by
     // its limit from one the engine refused.
@@ -102,6 +106,7 @@ public:
     void detach(AdoStatement *statement) { m_statements.removeOne(statement); }
 
 private:
+    struct PendingCancels;
     struct FileIdentity
     {
         quint64 device;
@@ -133,6 +138,7 @@ private:
     bool m_inTransaction = false;
     bool m_committed = false;
     QList<AdoStatement *> m_statements;
+    std::shared_ptr<PendingCancels> m_pendingCancels;
     QueryWatchdog m_watchdog;
 };
 

@@ -98,6 +98,9 @@ Fault textFault(const QString &text)
         {"malformed", Fault::Damaged},
         {"not a database", Fault::Damaged},
         {"database is locked", Fault::Locked},
+        {"lock timeout", Fault::Locked},
+        {"statement timeout", Fault::Locked},
+        {"canceling statement", Fault::Locked},
     };
     for (const auto &entry : fragments) {
         if (text.contains(QLatin1String(entry.fragment), Qt::CaseInsensitive))
