@@ -15,6 +15,7 @@
 #include <libpq-fe.h>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -186,6 +187,20 @@ PGconn *postgresHandle(const QSqlDatabase &db)
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
+// A server that ended an idle session (a restart, a terminated backend) has closed its socket or
+// sent its last message: the socket reads without waiting, and libpq notices the end on reading
+// it, after the messages before it (a warning, notifications).
+bool sessionEnded(PGconn *pg)
+{
+    for (int read = 0; read < 4 && PQstatus(pg) != CONNECTION_BAD; ++read) {
+        pollfd socket {PQsocket(pg), POLLIN, 0};
+        if (::poll(&socket, 1, 0) <= 0 || (socket.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+            break;
+        PQconsumeInput(pg);
+    }
+    return PQstatus(pg) == CONNECTION_BAD;
+}
+
 // SQLite opens the path read-write without creating it when asked through a URI.
 QString sqliteUri(const QString &path)
 {
@@ -245,7 +260,7 @@ bool AdoConnection::isBroken() const
     if (m_dialect != Dialect::PostgreSQL)
         return false;
     PGconn *pg = postgresHandle(m_database);
-    return pg && PQstatus(pg) == CONNECTION_BAD;
+    return pg && sessionEnded(pg);
 }
 
 void AdoConnection::reconnectIfBroken()
