@@ -201,6 +201,22 @@ bool sessionEnded(PGconn *pg)
     return PQstatus(pg) == CONNECTION_BAD;
 }
 
+// Faults after which the session is not used again: the server's session is gone, or SQLite's
+// handle met its file unwritable or damaged and must open it afresh once that is mended.
+bool isSessionFault(Fault fault)
+{
+    switch (fault) {
+    case Fault::ServerGone:
+    case Fault::NoAnswer:
+    case Fault::ReadOnly:
+    case Fault::IoError:
+    case Fault::Damaged:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // SQLite opens the path read-write without creating it when asked through a URI.
 QString sqliteUri(const QString &path)
 {
@@ -454,8 +470,7 @@ void AdoConnection::fail(const QSqlError &error, const QueryWatchdog::Watch &wat
         fault = Fault::NoAnswer;
     else if (watch.fired())
         fault = Fault::Locked;
-    if (fault == Fault::ServerGone || fault == Fault::NoAnswer)
-        m_lost = true;
+    m_lost = m_lost || isSessionFault(fault);
     const int seconds = int((limit.count() > 0 ? limit : m_waitLimit).count());
     throw DatabaseError(staffText(fault, m_description, engine, seconds), error.nativeErrorCode(),
                         fault);

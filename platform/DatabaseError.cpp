@@ -34,8 +34,8 @@ Fault sqliteFault(int code)
         return Fault::Damaged;
     case Full:
         return Fault::DiskFull;
-    case CantOpen:
-        return Fault::IoError;
+    case CantOpen: // the file exists, as connecting checks: its folder or mode forbids writing
+        return Fault::ReadOnly;
     case Auth:
         return Fault::PermissionDenied;
     default:

@@ -171,6 +171,19 @@ TestDatabase::TestDatabase(Engine engine) : m_engine(engine)
             return;
         }
     }
+    prepare();
+}
+
+TestDatabase::TestDatabase(const QString &sqliteFile)
+    : m_engine(Engine::SQLite)
+    , m_connectionString(QStringLiteral("Provider=SQLite;Data Source=") + sqliteFile)
+    , m_sqliteFile(sqliteFile)
+{
+    prepare();
+}
+
+void TestDatabase::prepare()
+{
     qputenv("JUNTAMESA_CONEXAO", m_connectionString.toUtf8());
     AdoConnection &connection = admin();
     if (!hasSchema(connection))
