@@ -104,3 +104,65 @@ TEST_F(WithoutConnection, EveryCallAnswersAnErrorTextWhenTheDataModuleIsNotConne
 }
 
 } // namespace
+
+namespace {
+
+// The password is taken out of a text by what it is, the value of the connection parameter, and
+// never by its letters: a one-letter password or one equal to the user name leaves every other
+// word of the text as it was.
+TEST(Passwords, AreRemovedAsParameterValuesNeverAsLetters)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString expected;
+    } cases[] = {
+        {"libpq_keywords", QStringLiteral("host=db user=caixa password=e dbname=x"),
+         QStringLiteral("host=db user=caixa password=**** dbname=x")},
+        {"quoted_libpq", QStringLiteral("password='a b\\'c' port=5432"),
+         QStringLiteral("password=**** port=5432")},
+        {"odbc_braced", QStringLiteral("DSN=pdv;UID=caixa;PWD={s;e=g};Server=x"),
+         QStringLiteral("DSN=pdv;UID=caixa;PWD=****;Server=x")},
+        {"ole_db_spaces", QStringLiteral("User ID=caixa; Password = caixa ;Data Source=x"),
+         QStringLiteral("User ID=caixa; Password = **** ;Data Source=x")},
+        {"letters_elsewhere_stay",
+         QStringLiteral("Não foi possível conectar: password authentication failed for user "
+                        "\"e\""),
+         QStringLiteral("Não foi possível conectar: password authentication failed for user "
+                        "\"e\"")},
+    };
+    AdoConnection connection;
+    for (const auto &c : cases)
+        EXPECT_EQ(connection.withoutPassword(c.text), c.expected) << c.name;
+}
+
+TEST(Passwords, AOneLetterPasswordOrTheUserNameLeavesTheTextReadable)
+{
+    if (qEnvironmentVariable("JUNTAMESA_TEST_PG").isEmpty())
+        GTEST_SKIP() << "JUNTAMESA_TEST_PG is not set: no PostgreSQL server";
+    const ConnectionString pg = ConnectionString::parse(qEnvironmentVariable("JUNTAMESA_TEST_PG"));
+    const QString user = pg.valueOr(u"User ID", QStringLiteral("postgres"));
+    for (const QString &password : {QStringLiteral("e"), QStringLiteral("o"), user}) {
+        const QString text = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=postgres;"
+                                            "User ID=%3;Password=%4")
+                                 .arg(pg.valueOr(u"Host", QStringLiteral("127.0.0.1")),
+                                      pg.valueOr(u"Port", QStringLiteral("5432")), user, password);
+        qputenv("JUNTAMESA_CONEXAO", text.toUtf8());
+        TrdmJuntarMesa module;
+        rdmJuntarMesa = &module;
+        module.MtsDataModuleActivate();
+        const ResultVariant result = getRetornaMesas(F, L);
+        rdmJuntarMesa = nullptr;
+        ASSERT_TRUE(isErrorText(result)) << password.toStdString();
+        const QString shown = std::get<QString>(result);
+        EXPECT_TRUE(shown.contains(QStringLiteral("Não foi possível conectar ao banco de dados")))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("senha foi recusado"))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(u'"' + user + u'"')) << "the user name stays readable";
+        EXPECT_FALSE(shown.contains(u'*')) << shown.toStdString();
+    }
+    qunsetenv("JUNTAMESA_CONEXAO");
+}
+
+} // namespace
