@@ -438,6 +438,13 @@ void AdoConnection::settleCancel()
                                     [this] { return m_pendingCancels->inFlight == 0; });
 }
 
+void AdoConnection::setWaitLimit(std::chrono::seconds limit)
+{
+    m_waitLimit = limit;
+    if (connected())
+        applyWaitLimit();
+}
+
 void AdoConnection::applyWaitLimit()
 {
     for (const QString &sql : waitLimitStatements(m_dialect, int(m_waitLimit.count())))

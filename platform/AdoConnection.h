@@ -75,6 +75,9 @@ public:
     // password.
     const QString &databaseDescription() const { return m_description; }
     std::chrono::seconds waitLimit() const { return m_waitLimit; }
+    // A longer limit for this session's bulk work (a synthetic store); the next session takes
+    // the connection string's again.
+    void setWaitLimit(std::chrono::seconds limit);
     // The password value of the connection parameters wherever a text echoes them.
     QString withoutPassword(QString text) const;
 
