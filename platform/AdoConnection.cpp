@@ -471,14 +471,19 @@ void AdoConnection::checkSameFile()
 void AdoConnection::fail(const QSqlError &error, const QueryWatchdog::Watch &watch,
                          std::chrono::seconds limit)
 {
-    const QString engine = withoutPassword(engineTextOf(error));
+    QString engine = withoutPassword(engineTextOf(error));
     Fault fault = classifyFault(error.nativeErrorCode(), engine);
-    if (watch.abandoned())
-        fault = Fault::NoAnswer;
-    else if (watch.fired())
-        fault = Fault::Locked;
-    m_lost = m_lost || isSessionFault(fault);
     const int seconds = int((limit.count() > 0 ? limit : m_waitLimit).count());
+    if (watch.abandoned()) {
+        // libpq reports the socket this terminal shut as a server that closed it.
+        fault = Fault::NoAnswer;
+        engine = QStringLiteral("sem resposta; a sessão foi encerrada por este terminal %1 s "
+                                "depois do limite")
+                     .arg(QueryWatchdog::AbandonGrace.count());
+    } else if (watch.fired()) {
+        fault = Fault::Locked;
+    }
+    m_lost = m_lost || isSessionFault(fault);
     throw DatabaseError(staffText(fault, m_description, engine, seconds), error.nativeErrorCode(),
                         fault);
 }
@@ -513,7 +518,9 @@ void AdoConnection::beginTrans()
         return;
     checkSameFile();
     m_committed = false;
-    runTransactionStep(QStringLiteral("BEGIN IMMEDIATE"), &QSqlDatabase::transaction);
+    retryingLostSession([this] {
+        runTransactionStep(QStringLiteral("BEGIN IMMEDIATE"), &QSqlDatabase::transaction);
+    });
     m_inTransaction = true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DatabaseError.h"
 #include "platform/Dialect.h"
 #include "platform/QueryWatchdog.h"
 
@@ -70,6 +71,11 @@ public:
     // failed, its file was replaced) or its session was lost, so that an open screen recovers
     // once the server is back; a transaction in progress is never silently replaced.
     void reconnectIfBroken();
+    // Runs step; if it meets a session the server ended (which some drivers, ODBC's among them,
+    // only find by using it) outside a transaction, connects anew and runs it once more. For
+    // steps that write nothing on their own: a read, a BEGIN.
+    template<class Step>
+    auto retryingLostSession(Step &&step) -> decltype(step());
     Dialect dialect() const { return m_dialect; }
     // The database as staff may read it: the file, or the server and database; never the
     // password.
@@ -144,5 +150,19 @@ private:
     std::shared_ptr<PendingCancels> m_pendingCancels;
     QueryWatchdog m_watchdog;
 };
+
+template<class Step>
+auto AdoConnection::retryingLostSession(Step &&step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const DatabaseError &error) {
+        if (error.fault() != Fault::ServerGone || m_inTransaction || !m_wanted)
+            throw;
+    }
+    close();
+    open();
+    return step();
+}
 
 } // namespace juntamesa

@@ -177,7 +177,7 @@ AdoQuery::AdoQuery(AdoConnection &connection, QString sql, std::chrono::seconds 
 void AdoQuery::open()
 {
     close();
-    m_cursor = &run(true);
+    m_cursor = &connection().retryingLostSession([this]() -> QSqlQuery & { return run(true); });
 }
 
 void AdoQuery::close()

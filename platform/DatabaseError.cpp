@@ -204,11 +204,12 @@ QString staffText(Fault fault, const QString &database, const QString &engineTex
     return text + QStringLiteral(" (") + engineText + u')';
 }
 
+// One line: the drivers break theirs for a terminal.
 QString engineTextOf(const QSqlError &error)
 {
-    QString text = error.databaseText().trimmed();
+    QString text = error.databaseText().simplified();
     if (text.isEmpty())
-        text = error.driverText().trimmed();
+        text = error.driverText().simplified();
     if (text.isEmpty())
         text = QStringLiteral("Erro desconhecido do banco de dados.");
     return text;

@@ -54,10 +54,14 @@ ResultVariant readTables()
     return getRetornaMesas(F, L);
 }
 
-TEST(Outage, TheNextCallAfterTheServerIsBackSucceedsOnEveryConnection)
+class Outage : public ::testing::TestWithParam<Engine>
+{
+};
+
+TEST_P(Outage, TheNextCallAfterTheServerIsBackSucceedsOnEveryConnection)
 {
     const QString folder = qEnvironmentVariable("JUNTAMESA_TEST_PG_DIR");
-    TestDatabase db(Engine::PostgreSQL);
+    TestDatabase db(GetParam());
     JUNTAMESA_SKIP_UNLESS_AVAILABLE(db);
     if (folder.isEmpty())
         GTEST_SKIP() << "JUNTAMESA_TEST_PG_DIR is not set: the server cannot be restarted";
@@ -107,5 +111,8 @@ TEST(Outage, TheNextCallAfterTheServerIsBackSucceedsOnEveryConnection)
               QStringLiteral("2"));
     closeFiscalConnection();
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, Outage, ::testing::Values(Engine::PostgreSQL, Engine::Odbc),
+                         engineName);
 
 } // namespace
