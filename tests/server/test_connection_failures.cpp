@@ -1,11 +1,13 @@
 // A connection that cannot be made, and a data service asked while it has no connection or no
 // data module: clear error texts, never the password, never an exception out of a call.
 #include "BadConnections.h"
+#include "DatabaseFixture.h"
 #include "platform/DatabaseError.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/database/ADOExceptionMessage.h"
 
+#include <QCoreApplication>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -163,6 +165,48 @@ TEST(Passwords, AOneLetterPasswordOrTheUserNameLeavesTheTextReadable)
         EXPECT_FALSE(shown.contains(u'*')) << shown.toStdString();
     }
     qunsetenv("JUNTAMESA_CONEXAO");
+}
+
+} // namespace
+
+namespace {
+
+// A login the server accepts that may not read the tables: the text says so, names the server
+// and its database, and a write says that nothing was written, once.
+TEST(EngineFaults, APermissionDeniedSaysSoAndNamesTheDatabase)
+{
+    TestDatabase db(Engine::PostgreSQL);
+    JUNTAMESA_SKIP_UNLESS_AVAILABLE(db);
+    const QString role = QStringLiteral("jm_sem_acesso_%1").arg(QCoreApplication::applicationPid());
+    db.exec(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'caixa-sem-acesso'").arg(role));
+    ConnectionString parsed = ConnectionString::parse(db.connectionString());
+    QString text;
+    for (const auto &entry : parsed.entries()) {
+        if (entry.key.compare(QStringLiteral("User ID"), Qt::CaseInsensitive) != 0
+            && entry.key.compare(QStringLiteral("Password"), Qt::CaseInsensitive) != 0)
+            text += entry.key + u'=' + entry.value + u';';
+    }
+    qputenv("JUNTAMESA_CONEXAO",
+            (text + QStringLiteral("User ID=%1;Password=caixa-sem-acesso").arg(role)).toUtf8());
+    {
+        TrdmJuntarMesa module;
+        rdmJuntarMesa = &module;
+        module.MtsDataModuleActivate();
+        const ResultVariant read = getRetornaMesas(F, L);
+        const ResultVariant write = setICriaJuncao(F, L, QStringLiteral("02_01_"));
+        rdmJuntarMesa = nullptr;
+        for (const ResultVariant &result : {read, write}) {
+            ASSERT_TRUE(isErrorText(result));
+            const QString shown = std::get<QString>(result);
+            EXPECT_TRUE(shown.contains(QStringLiteral("não tem permissão"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(parsed.valueOr(u"Database", {}))) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("caixa-sem-acesso")));
+        }
+        EXPECT_FALSE(std::get<QString>(read).contains(QStringLiteral("Nada foi gravado")));
+        EXPECT_EQ(std::get<QString>(write).count(QStringLiteral("Nada foi gravado.")), 1);
+    }
+    qputenv("JUNTAMESA_CONEXAO", db.connectionString().toUtf8());
+    db.exec(QStringLiteral("DROP ROLE %1").arg(role));
 }
 
 } // namespace
