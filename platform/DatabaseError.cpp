@@ -215,13 +215,4 @@ QString engineTextOf(const QSqlError &error)
     return text;
 }
 
-void throwDatabaseError(const QSqlError &error, const QString &context)
-{
-    QString text = engineTextOf(error);
-    const Fault fault = classifyFault(error.nativeErrorCode(), text);
-    if (!context.isEmpty())
-        text = context + QStringLiteral(": ") + text;
-    throw DatabaseError(text, error.nativeErrorCode(), fault);
-}
-
 } // namespace juntamesa

@@ -60,7 +60,4 @@ QString staffText(Fault fault, const QString &database, const QString &engineTex
 // The driver's own text of an error, or a fallback when it has none.
 QString engineTextOf(const QSqlError &error);
 
-// Throws DatabaseError with the driver's text, after the context when one is given.
-[[noreturn]] void throwDatabaseError(const QSqlError &error, const QString &context = {});
-
 } // namespace juntamesa

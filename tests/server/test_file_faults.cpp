@@ -39,7 +39,8 @@ ResultVariant group()
 }
 
 // A small tmpfs of the test's own, so that filling it or making it read-only touches nothing
-// else. Mounting needs root; without it the cases that need it are skipped with the reason.
+// else. Mounting needs root; without it the folder is a plain temporary one and the cases that
+// need the mount are skipped with the reason.
 class SmallFilesystem
 {
 public:
@@ -115,6 +116,7 @@ void replaceWithCopyOf(const QString &path, const QString &copy)
 struct FileFault
 {
     const char *name;
+    bool needsMount;
     bool screenOpenBefore; // the screen opened before the fault, or after it
     const char *fragment; // what the text says happened
     // Applies the fault; false when this machine cannot (the case is then skipped).
@@ -123,7 +125,7 @@ struct FileFault
 };
 
 const FileFault kFaults[] = {
-    {"disk_full", true, "está cheio",
+    {"disk_full", true, true, "está cheio",
      [](SmallFilesystem &fs, const QString &, const QString &) {
          fill(fs.path(QStringLiteral("enchimento")));
          return true;
@@ -131,7 +133,7 @@ const FileFault kFaults[] = {
      [](SmallFilesystem &fs, const QString &) {
          QFile::remove(fs.path(QStringLiteral("enchimento")));
      }},
-    {"read_only_file", false, "não aceita gravação",
+    {"read_only_file", false, false, "não aceita gravação",
      [](SmallFilesystem &, const QString &db, const QString &) {
          return geteuid() == 0 ? setImmutable(db, true) : ::chmod(QFile::encodeName(db), 0444) == 0;
      },
@@ -140,10 +142,10 @@ const FileFault kFaults[] = {
              setImmutable(db, false);
          ::chmod(QFile::encodeName(db), 0644);
      }},
-    {"read_only_folder", false, "não aceita gravação",
+    {"read_only_folder", true, false, "não aceita gravação",
      [](SmallFilesystem &fs, const QString &, const QString &) { return fs.setReadOnly(true); },
      [](SmallFilesystem &fs, const QString &) { fs.setReadOnly(false); }},
-    {"damaged_page", false, "danificado",
+    {"damaged_page", false, false, "danificado",
      [](SmallFilesystem &, const QString &db, const QString &) {
          damage(db);
          return true;
@@ -152,7 +154,7 @@ const FileFault kFaults[] = {
          QFile::remove(db);
          QFile::copy(db + QStringLiteral(".copia"), db);
      }},
-    {"replaced_file", true, "foi substituído",
+    {"replaced_file", false, true, "foi substituído",
      [](SmallFilesystem &, const QString &db, const QString &copy) {
          replaceWithCopyOf(db, copy);
          return true;
@@ -168,10 +170,14 @@ int occurrences(const QString &text, const QString &part)
 TEST(FileFaults, EachAnswersItsTextWritesNothingAndTheNextCallWorks)
 {
     SmallFilesystem fs;
-    if (!fs.mounted())
-        GTEST_SKIP() << "cannot mount a small filesystem here: " << fs.error().toStdString();
     for (const FileFault &fault : kFaults) {
         SCOPED_TRACE(fault.name);
+        if (fault.needsMount && !fs.mounted()) {
+            std::cout << "[ SKIPPED  ] " << fault.name
+                      << ": cannot mount a small filesystem here: " << fs.error().toStdString()
+                      << '\n';
+            continue;
+        }
         const QString path = fs.path(QString::fromLatin1(fault.name) + QStringLiteral(".db"));
         const QString copy = path + QStringLiteral(".copia");
         {
