@@ -27,8 +27,9 @@ QStringList waitLimitStatements(Dialect dialect, int seconds)
                 QStringLiteral("SET statement_timeout = %1").arg(seconds * 1000)};
     case Dialect::SQLite:
         return {QStringLiteral("PRAGMA busy_timeout = %1").arg(seconds * 1000)};
-    case Dialect::Oracle:
     case Dialect::MSSql:
+        return {QStringLiteral("SET LOCK_TIMEOUT %1").arg(seconds * 1000)};
+    case Dialect::Oracle: // Oracle has no session-wide limit for row locks
     case Dialect::Unknown:
         break;
     }
