@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 namespace juntamesa {
 
@@ -23,6 +24,7 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
     // The vertical scroll bar is always there, so the panel cuts it off whatever the row count.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TDBGrid::keepCurrentRowInView);
 }
 
 void TDBGrid::setDataSource(ClientDataSet *dataSet, ClientDataSetModel *model)
@@ -49,16 +51,62 @@ void TDBGrid::followCurrentRow(const QModelIndex &current)
     scrollTo(current);
 }
 
+// The rows in view are those the panel lets the cashier see, not the whole viewport.
+void TDBGrid::keepCurrentRowInView()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || (m_dataSet && m_dataSet->ControlsDisabled()))
+        return;
+    const QRect seen = viewport()->visibleRegion().boundingRect();
+    const QRect row = visualRect(current);
+    if (seen.isEmpty() || (row.top() >= seen.top() && row.bottom() <= seen.bottom()))
+        return;
+    const int rowHeight = qMax(1, row.height());
+    const int y
+        = row.top() < seen.top() ? seen.top() + rowHeight - 1 : seen.bottom() - rowHeight + 1;
+    const int target = rowAt(qBound(seen.top(), y, seen.bottom()));
+    if (target >= 0)
+        setCurrentIndex(model()->index(target, 0));
+}
+
 void TDBGrid::SetDefaultColors(bool)
 {
     QPalette colors = palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         colors.setColor(group, QPalette::Base, ScreenColors::white);
         colors.setColor(group, QPalette::Text, Qt::black);
-        colors.setColor(group, QPalette::Highlight, ScreenColors::accent);
-        colors.setColor(group, QPalette::HighlightedText, ScreenColors::white);
     }
     setPalette(colors);
+    applyHighlight(window()->focusWidget() == this);
+}
+
+// The grid the form's keyboard goes to shows its current row in the accent colour; the other
+// grid shows its own muted, so that the cashier sees which list the keys act on.
+void TDBGrid::applyHighlight(bool owner)
+{
+    QPalette colors = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colors.setColor(group, QPalette::Highlight,
+                        owner ? ScreenColors::accent : ScreenColors::mutedHighlight);
+        colors.setColor(group, QPalette::HighlightedText,
+                        owner ? ScreenColors::white : ScreenColors::mutedHighlightText);
+    }
+    setPalette(colors);
+}
+
+void TDBGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    applyHighlight(true);
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    // A dialog over the form takes the keyboard only for a while: it comes back here.
+    const bool staysOwner
+        = event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+    applyHighlight(staysOwner);
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent *event)

@@ -9,8 +9,10 @@ class ClientDataSet;
 class ClientDataSetModel;
 
 // A read-only grid bound to a client data set: it shows the data set's rows, highlights its
-// current row and makes a clicked row current. Its key-down event may clear the key, and the
-// grid then never sees it.
+// current row (in the accent colour while the grid has the keyboard, muted otherwise) and makes
+// a clicked row current. A scroll never leaves the current row out of sight: the row nearest to
+// it in view becomes current. Its key-down event may clear the key, and the grid then never
+// sees it.
 class TDBGrid : public QTableView
 {
     Q_OBJECT
@@ -30,9 +32,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void followCurrentRow(const QModelIndex &current);
+    void keepCurrentRowInView();
+    void applyHighlight(bool owner);
 
     ClientDataSet *m_dataSet = nullptr;
     KeyDown m_onKeyDown;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/TableNumberSearch.h"
 #include "platform/ClientDataSet.h"
 #include "platform/ClientDataSetModel.h"
 #include "shared/messages/ErrorHandler.h"
@@ -7,8 +8,10 @@
 #include "shared/messages/TTipoMsg.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 
 namespace juntamesa {
@@ -107,12 +110,17 @@ private:
     void LerParametrosVek();
     void MoveLinha(ClientDataSet &origem, ClientDataSet &destino);
     void CriaSelecao();
+    void ProcuraMesa(QChar digito);
+    void MoveFocoEntreListas(int key);
+    void previewKey(QKeyEvent *keyEvent);
     void AtualizaDicas();
     void AtualizaBotoesAposInclusao();
     void AtualizaBotoesAposRemocao();
     bool Pergunta(const QString &texto);
     void Aviso(const QString &texto, TTipoMsg tipo);
     QString MontaListaMesas();
+    QString MensagemSucesso();
+    QString RecusaPoucasMesas();
     QString contexto(std::initializer_list<QString> partes) const;
     void LogAgrupamento(const QString &detalhe);
     void ConfirmaNovoAgrupamento();
@@ -125,6 +133,12 @@ private:
                                  CdFilial + u'-' + CdLoja, IdEsquema},
                    std::forward<F>(handler));
     }
+
+    // The key press the form last previewed, until another key event arrives: Qt hands an
+    // ignored key to each parent in turn, and the form must act on it only once.
+    const QEvent *m_previewedKey = nullptr;
+    TypedNumber m_numeroDigitado;
+    QElapsedTimer m_relogio;
 };
 
 } // namespace juntamesa

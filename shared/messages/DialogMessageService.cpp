@@ -1,6 +1,7 @@
 #include "shared/messages/DialogMessageService.h"
 
 #include "shared/controls/CentreDialog.h"
+#include "shared/controls/DialogKeyGuard.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -85,7 +86,9 @@ void buildContent(QDialog &dialog, const QString &texto, const QString &titulo, 
     if (!titulo.isEmpty())
         content->addWidget(textLabel(titulo, QStringLiteral("lblTitulo"), frame));
     QLabel *text = textLabel(texto, QStringLiteral("lblTexto"), frame);
-    text->setProperty("bloqueio", tipo == tmBloqueio);
+    // Every blocked operation looks the same, whatever kind the caller gave it.
+    text->setProperty("bloqueio",
+                      tipo == tmBloqueio || texto.startsWith(QStringLiteral("Operação bloqueada")));
     text->setMinimumWidth(320);
     content->addWidget(text);
     content->addLayout(buttonRow(dialog, tipo));
@@ -108,6 +111,7 @@ bool DialogMessageService::Mensagem(const QString &texto, const QString &titulo,
     dialog.setModal(true);
     dialog.setStyleSheet(dialogStyle());
     buildContent(dialog, texto, titulo, tipo);
+    new DialogKeyGuard(dialog);
     dialog.adjustSize();
     centreDialog(dialog, parent);
     const bool accepted = dialog.exec() == QDialog::Accepted;

@@ -1,4 +1,5 @@
 // The two table lists and the moves between them, key by key and click by click.
+#include "PacketText.h"
 #include "ScreenFixture.h"
 #include "StoreBuilder.h"
 #include "client/TDBGrid.h"
@@ -14,8 +15,9 @@ using namespace juntamesa::testing;
 
 namespace {
 
+// The refusal names the table after the stored text.
 const QString kAdvance = QStringLiteral("Operação bloqueada. A mesa informada já possui "
-                                        "adiantamento de conta.");
+                                        "adiantamento de conta. Mesa 06.");
 
 // One step the cashier takes: a letter typed wherever the focus is, or a button clicked.
 using Step = std::function<void(TfrmJuntarMesa &)>;

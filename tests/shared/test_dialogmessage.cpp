@@ -25,14 +25,16 @@ void ensureApplication()
         new QApplication(argc, argv);
 }
 
-// Acts on the message box from inside its modal loop; a box the action leaves open fails the
-// test and is closed, so a fault cannot hang the run.
+// Acts on the message box from inside its modal loop, once it takes keys; a box the action leaves
+// open fails the test and is closed, so a fault cannot hang the run.
 void whenDialogOpens(std::function<void(QDialog &)> act)
 {
     QTimer::singleShot(0, qApp, [act] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(dialog->objectName(), QStringLiteral("dlgMensagem"));
+        ASSERT_TRUE(
+            QTest::qWaitFor([dialog] { return dialog->property("aceitaTeclas").toBool(); }));
         act(*dialog);
         QTimer::singleShot(0, qApp, [open = QPointer<QDialog>(dialog)] {
             if (open && open->isVisible()) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+class QDialog;
+
+namespace juntamesa {
+
+// Keeps from a modal dialog the keys the cashier did not mean for it: a key that arrives by
+// auto-repeat (Enter held down on the screen behind), and any key before the dialog has been
+// shown, active, for a moment (keys typed ahead for the screen). Once the dialog takes keys its
+// property "aceitaTeclas" is true. It lives as a child of the dialog.
+class DialogKeyGuard : public QObject
+{
+public:
+    static constexpr int settleMs = 250;
+
+    explicit DialogKeyGuard(QDialog &dialog);
+    ~DialogKeyGuard() override;
+
+    bool takesKeys() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool isForDialog(QObject *watched) const;
+    void noteShown();
+
+    QPointer<QDialog> m_dialog;
+    QElapsedTimer m_activeSince;
+};
+
+} // namespace juntamesa
