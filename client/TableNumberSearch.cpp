@@ -50,7 +50,7 @@ int findTableNumber(const QStringList &tableNumbers, const QString &typed)
 
 QString TypedNumber::type(QChar digit, qint64 nowMs)
 {
-    if (m_digits.isEmpty() || nowMs - m_lastMs > pauseMs)
+    if (m_digits.isEmpty() || nowMs < m_lastMs || nowMs - m_lastMs > pauseMs)
         m_digits.clear();
     m_digits.append(digit);
     m_lastMs = nowMs;
