@@ -105,6 +105,8 @@ void DialogOperator::poll()
     if (dialog != m_answering) {
         m_answering = dialog;
         ++m_dialogs;
+        if (m_inspect)
+            m_inspect(*dialog);
     }
     answer(*dialog);
 }

@@ -40,6 +40,8 @@ public:
     DialogOperator &operator=(const DialogOperator &) = delete;
 
     void script(QList<Answer> answers) { m_answers = std::move(answers); }
+    // Looks at each dialog once it takes keys, before it is answered.
+    void inspect(std::function<void(QDialog &)> look) { m_inspect = std::move(look); }
     void clear();
 
     // The texts of the message boxes shown, in order.
@@ -62,6 +64,7 @@ private:
     int m_menus = 0;
     int m_dialogs = 0;
     QPointer<QDialog> m_answering;
+    std::function<void(QDialog &)> m_inspect;
     void (*m_previousMenu)() = nullptr;
 };
 
