@@ -348,8 +348,10 @@ TEST_P(Moves, ArrowsReachEveryTableAndTheListWithTheKeyboardShowsIt)
         // The style shades a focused row slightly: a colour within 16 of each channel counts.
         const auto rowColour = [](TDBGrid *grid) {
             const QRect row = grid->visualRect(grid->currentIndex());
+            const QImage image = grid->viewport()->grab().toImage();
+            const qreal dpr = image.devicePixelRatio();
             const QColor c
-                = grid->viewport()->grab().toImage().pixelColor(row.left() + 10, row.center().y());
+                = image.pixelColor((QPointF(row.left() + 10, row.center().y()) * dpr).toPoint());
             for (const QColor &known : {QColor(0xCC, 0x5B, 0x2C), QColor(0xF2, 0xD6, 0xCA)}) {
                 if (qAbs(c.red() - known.red()) <= 16 && qAbs(c.green() - known.green()) <= 16
                     && qAbs(c.blue() - known.blue()) <= 16)
