@@ -7,7 +7,8 @@
 
 namespace juntamesa {
 
-DialogKeyGuard::DialogKeyGuard(QDialog &dialog) : QObject(&dialog), m_dialog(&dialog)
+DialogKeyGuard::DialogKeyGuard(QDialog &dialog)
+    : QObject(&dialog), m_dialog(&dialog), m_returnTo(QApplication::activeWindow())
 {
     dialog.setProperty("aceitaTeclas", false);
     qApp->installEventFilter(this);
@@ -47,6 +48,8 @@ bool DialogKeyGuard::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (watched == m_dialog && (type == QEvent::WindowActivate || type == QEvent::Show))
         noteShown();
+    if (watched == m_dialog && type == QEvent::Hide && m_returnTo && m_returnTo->isVisible())
+        m_returnTo->activateWindow();
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !isForDialog(watched))
         return false;
     noteShown();

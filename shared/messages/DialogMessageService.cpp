@@ -89,7 +89,7 @@ void buildContent(QDialog &dialog, const QString &texto, const QString &titulo, 
     // Every blocked operation looks the same, whatever kind the caller gave it.
     text->setProperty("bloqueio",
                       tipo == tmBloqueio || texto.startsWith(QStringLiteral("Operação bloqueada")));
-    text->setMinimumWidth(320);
+    text->setMinimumWidth(400);
     content->addWidget(text);
     content->addLayout(buttonRow(dialog, tipo));
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -73,6 +74,11 @@ protected:
                 if (!screen || !screen->isVisible())
                     break;
                 sendKey(screen->windowHandle(), press.key, press.held);
+            }
+            if (screen && screen->isVisible()) {
+                EXPECT_TRUE(QTest::qWaitFor([&] {
+                    return QGuiApplication::focusWindow() == screen->windowHandle();
+                })) << "the keyboard comes back to the screen";
             }
             EXPECT_EQ(QApplication::activeModalWidget() == nullptr || screen.isNull()
                           || QApplication::activeModalWidget() == screen.data(),
