@@ -4,6 +4,7 @@
 #include "platform/ClientDataSetModel.h"
 #include "shared/controls/ScreenColors.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -92,6 +93,61 @@ void TDBGrid::applyHighlight(bool owner)
                         owner ? ScreenColors::white : ScreenColors::mutedHighlightText);
     }
     setPalette(colors);
+}
+
+bool TDBGrid::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        touch(static_cast<QTouchEvent *>(event));
+        return true;
+    default:
+        return QTableView::viewportEvent(event);
+    }
+}
+
+// A finger that moves scrolls the list row by row with it; one that does not is a tap.
+void TDBGrid::touch(QTouchEvent *event)
+{
+    event->accept();
+    if (event->points().isEmpty() || event->type() == QEvent::TouchCancel)
+        return;
+    const QPointF at = event->points().first().position();
+    if (event->type() == QEvent::TouchBegin) {
+        m_touchStart = at;
+        m_touchStartRow = verticalScrollBar()->value();
+        m_touchDragged = false;
+        return;
+    }
+    const qreal moved = at.y() - m_touchStart.y();
+    m_touchDragged = m_touchDragged || qAbs(moved) >= QApplication::startDragDistance();
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    if (m_touchDragged)
+        verticalScrollBar()->setValue(m_touchStartRow - qRound(moved / rowHeight));
+    else if (event->type() == QEvent::TouchEnd)
+        tap(at.toPoint());
+}
+
+// A tap makes the row current, as a click does; a second tap on it soon after is a double click.
+void TDBGrid::tap(const QPoint &at)
+{
+    const QModelIndex row = indexAt(at);
+    if (!row.isValid())
+        return;
+    setFocus(Qt::MouseFocusReason);
+    setCurrentIndex(row);
+    const bool second = m_lastTap.isValid() && m_lastTapRow == row
+        && m_lastTap.elapsed() <= QApplication::doubleClickInterval();
+    if (second) {
+        m_lastTap.invalidate();
+        Q_EMIT doubleClicked(row);
+        return;
+    }
+    m_lastTap.start();
+    m_lastTapRow = row;
 }
 
 void TDBGrid::focusInEvent(QFocusEvent *event)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPersistentModelIndex>
 #include <QTableView>
 #include <functional>
+
+class QTouchEvent;
 
 namespace juntamesa {
 
@@ -10,9 +14,9 @@ class ClientDataSetModel;
 
 // A read-only grid bound to a client data set: it shows the data set's rows, highlights its
 // current row (in the accent colour while the grid has the keyboard, muted otherwise) and makes
-// a clicked row current. A scroll never leaves the current row out of sight: the row nearest to
-// it in view becomes current. Its key-down event may clear the key, and the grid then never
-// sees it.
+// a clicked or tapped row current; a finger dragged over it scrolls it. A scroll never leaves the
+// current row out of sight: the row nearest to it in view becomes current. Its key-down event may
+// clear the key, and the grid then never sees it.
 class TDBGrid : public QTableView
 {
     Q_OBJECT
@@ -34,14 +38,22 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     void followCurrentRow(const QModelIndex &current);
     void keepCurrentRowInView();
     void applyHighlight(bool owner);
+    void touch(QTouchEvent *event);
+    void tap(const QPoint &at);
 
     ClientDataSet *m_dataSet = nullptr;
     KeyDown m_onKeyDown;
+    QPointF m_touchStart;
+    int m_touchStartRow = 0;
+    bool m_touchDragged = false;
+    QElapsedTimer m_lastTap;
+    QPersistentModelIndex m_lastTapRow;
 };
 
 } // namespace juntamesa

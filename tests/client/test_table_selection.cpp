@@ -499,6 +499,31 @@ TEST_P(LongList, AWheelScrollNeverLeavesTheCurrentRowOutOfSight)
     }
 }
 
+TEST_P(LongList, ATouchScrollNeverLeavesTheCurrentRowOutOfSight)
+{
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        QWidget *viewport = form.dbgMesa->viewport();
+        QWindow *window = form.windowHandle();
+        static QPointingDevice *finger = QTest::createTouchDevice();
+        const QPoint x(viewport->width() / 3, 0);
+        QPoint at = viewport->mapTo(&form, x + QPoint(0, viewport->height() - 20));
+        QTest::touchEvent(window, finger).press(0, at, window);
+        for (int step = 0; step < 15; ++step) {
+            at -= QPoint(0, 10);
+            QTest::qWait(10);
+            QTest::touchEvent(window, finger).move(0, at, window);
+        }
+        QTest::touchEvent(window, finger).release(0, at, window);
+        QScrollBar *bar = form.dbgMesa->verticalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 3; })) << "the finger scrolled";
+        EXPECT_TRUE(rowInSight(form.dbgMesa, form.cdsMesaVen.RecNo()));
+        const QString seen = currentOf(form.cdsMesaVen);
+        EXPECT_NE(seen, QStringLiteral("01"));
+        typeOnScreen(form, "a");
+        EXPECT_EQ(tablesOf(form.cdsMesaJun), QStringList {seen}) << "A moves the table in sight";
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Picking, ::testing::Values(Engine::SQLite), engineName);
 INSTANTIATE_TEST_SUITE_P(Engines, LongList, ::testing::Values(Engine::SQLite), engineName);
 
