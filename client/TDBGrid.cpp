@@ -25,7 +25,6 @@ TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
     // The vertical scroll bar is always there, so the panel cuts it off whatever the row count.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TDBGrid::keepCurrentRowInView);
 }
 
 void TDBGrid::setDataSource(ClientDataSet *dataSet, ClientDataSetModel *model)
@@ -95,6 +94,14 @@ void TDBGrid::applyHighlight(bool owner)
     setPalette(colors);
 }
 
+// Only the cashier's own scrolls move the current row: rows moved by the lists' operations
+// scroll the view too, and must leave the current row where the operation put it.
+void TDBGrid::wheelEvent(QWheelEvent *event)
+{
+    QTableView::wheelEvent(event);
+    keepCurrentRowInView();
+}
+
 bool TDBGrid::viewportEvent(QEvent *event)
 {
     switch (event->type()) {
@@ -125,9 +132,10 @@ void TDBGrid::touch(QTouchEvent *event)
     const qreal moved = at.y() - m_touchStart.y();
     m_touchDragged = m_touchDragged || qAbs(moved) >= QApplication::startDragDistance();
     const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
-    if (m_touchDragged)
+    if (m_touchDragged) {
         verticalScrollBar()->setValue(m_touchStartRow - qRound(moved / rowHeight));
-    else if (event->type() == QEvent::TouchEnd)
+        keepCurrentRowInView();
+    } else if (event->type() == QEvent::TouchEnd)
         tap(at.toPoint());
 }
 

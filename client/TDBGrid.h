@@ -6,6 +6,7 @@
 #include <functional>
 
 class QTouchEvent;
+class QWheelEvent;
 
 namespace juntamesa {
 
@@ -39,6 +40,7 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void followCurrentRow(const QModelIndex &current);

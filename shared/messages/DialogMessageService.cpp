@@ -76,6 +76,19 @@ QHBoxLayout *buttonRow(QDialog &dialog, TTipoMsg tipo)
     return row;
 }
 
+// Wide enough that a stored text and its detail wrap in few lines, narrow enough that the box
+// fits a small screen at a large scale factor.
+int textWidth(const QDialog &dialog)
+{
+    constexpr int preferred = 400;
+    constexpr int frameAndMargins = 2 * 28 + 2 * 8;
+    const QScreen *screen = dialog.parentWidget() ? dialog.parentWidget()->screen()
+                                                  : QGuiApplication::primaryScreen();
+    if (!screen)
+        return preferred;
+    return qBound(200, screen->availableGeometry().width() - frameAndMargins, preferred);
+}
+
 void buildContent(QDialog &dialog, const QString &texto, const QString &titulo, TTipoMsg tipo)
 {
     auto *frame = new QFrame(&dialog);
@@ -89,7 +102,7 @@ void buildContent(QDialog &dialog, const QString &texto, const QString &titulo, 
     // Every blocked operation looks the same, whatever kind the caller gave it.
     text->setProperty("bloqueio",
                       tipo == tmBloqueio || texto.startsWith(QStringLiteral("Operação bloqueada")));
-    text->setMinimumWidth(400);
+    text->setMinimumWidth(textWidth(dialog));
     content->addWidget(text);
     content->addLayout(buttonRow(dialog, tipo));
 

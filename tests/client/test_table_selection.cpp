@@ -499,6 +499,21 @@ TEST_P(LongList, AWheelScrollNeverLeavesTheCurrentRowOutOfSight)
     }
 }
 
+// The lists scroll as rows come and go; that must not move the rows an operation walks.
+TEST_P(LongList, AddAllAndRemoveAllMoveEveryTableOfAScrolledList)
+{
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        const QStringList every = tablesOf(form.cdsMesaVen);
+        wheel(form.dbgMesa->viewport(), -5);
+        typeOnScreen(form, "b");
+        EXPECT_EQ(tablesOf(form.cdsMesaJun), every);
+        wheel(form.dbgMesaJun->viewport(), -5);
+        typeOnScreen(form, "c");
+        EXPECT_EQ(tablesOf(form.cdsMesaVen), every);
+        EXPECT_TRUE(tablesOf(form.cdsMesaJun).isEmpty());
+    });
+}
+
 TEST_P(LongList, ATouchScrollNeverLeavesTheCurrentRowOutOfSight)
 {
     openScreen({}, [&](TfrmJuntarMesa &form) {
