@@ -13,33 +13,33 @@ const QString NRMESA = QStringLiteral("NRMESA");
 
 } // namespace
 
-QString TfrmJuntarMesa::RecusaPoucasMesas()
+QString TfrmJuntarMesa::tooFewTablesMessage()
 {
-    const QString texto = msgPadrao.Msg(QStringLiteral("OPEINV"));
+    const QString text = msgPadrao.Msg(QStringLiteral("OPEINV"));
     if (cdsMesaJun.RecordCount() != 1)
-        return texto;
-    return texto + u' ' + msgPadrao.Msg(QStringLiteral("OPEINV_UMA"));
+        return text;
+    return text + u' ' + msgPadrao.Msg(QStringLiteral("OPEINV_UMA"));
 }
 
 // A new group's number is read from the store's group tables, through the last table of the
 // walk; the plain text is shown when it cannot be read.
-QString TfrmJuntarMesa::MensagemSucesso()
+QString TfrmJuntarMesa::successMessage()
 {
-    const QString texto = msgPadrao.Msg(QStringLiteral("TRANSOK"));
-    QString numero = NrJunMesaAtual;
-    if (EmptyString(numero)) {
+    const QString text = msgPadrao.Msg(QStringLiteral("TRANSOK"));
+    QString group = NrJunMesaAtual;
+    if (EmptyString(group)) {
         const ResultVariant result = getMesas(CdFilial, CdLoja);
-        if (const auto *mesas = std::get_if<DataPacket>(&result)) {
-            ClientDataSet grupos;
-            grupos.setData(*mesas);
-            if (grupos.Locate(NRMESA, cdsMesaJun.fieldText(NRMESA)))
-                numero = grupos.fieldText(QStringLiteral("NRJUNMESA"));
+        if (const auto *packet = std::get_if<DataPacket>(&result)) {
+            ClientDataSet members;
+            members.setData(*packet);
+            if (members.Locate(NRMESA, cdsMesaJun.fieldText(NRMESA)))
+                group = members.fieldText(QStringLiteral("NRJUNMESA"));
         }
     }
-    if (EmptyString(numero))
-        return texto;
-    return texto + u' '
-        + msgPadrao.Msg(QStringLiteral("TRANSOK_NR")).replace(QStringLiteral("%s"), numero);
+    if (EmptyString(group))
+        return text;
+    return text + u' '
+        + msgPadrao.Msg(QStringLiteral("TRANSOK_NR")).replace(QStringLiteral("%s"), group);
 }
 
 } // namespace juntamesa

@@ -152,7 +152,7 @@ void TfrmJuntarMesa::sbtProxDestClick(QObject *)
 void TfrmJuntarMesa::FormKeyPress(QObject *, QChar &key)
 {
     if (key >= u'0' && key <= u'9') {
-        ProcuraMesa(key);
+        pickTypedTable(key);
         return;
     }
     const QChar letter = key >= u'a' && key <= u'z' ? key.toUpper() : key;
@@ -170,14 +170,14 @@ void TfrmJuntarMesa::FormKeyPress(QObject *, QChar &key)
 
 // The available table whose number reads as the digits typed so far becomes the current row,
 // and the keyboard goes to its list so that A moves it.
-void TfrmJuntarMesa::ProcuraMesa(QChar digito)
+void TfrmJuntarMesa::pickTypedTable(QChar digit)
 {
-    const QString digitado = m_numeroDigitado.type(digito, m_relogio.elapsed());
-    QStringList numeros;
+    const QString typed = m_typedNumber.type(digit, m_clock.elapsed());
+    QStringList numbers;
     const int column = cdsMesaVen.fieldIndex(NRMESA);
     for (int row = 0; row < cdsMesaVen.RecordCount(); ++row)
-        numeros.append(cdsMesaVen.value(row, column).toString());
-    const int row = findTableNumber(numeros, digitado);
+        numbers.append(cdsMesaVen.value(row, column).toString());
+    const int row = findTableNumber(numbers, typed);
     if (row < 0)
         return;
     cdsMesaVen.setRecNo(row);
@@ -185,7 +185,7 @@ void TfrmJuntarMesa::ProcuraMesa(QChar digito)
 }
 
 // Left takes the keyboard to the available list, right to the selection, as they stand.
-void TfrmJuntarMesa::MoveFocoEntreListas(int key)
+void TfrmJuntarMesa::moveKeyboardBetweenLists(int key)
 {
     (key == Qt::Key_Left ? dbgMesa : dbgMesaJun)->setFocus(Qt::OtherFocusReason);
 }

@@ -72,7 +72,7 @@ TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
     nameComponents();
     bindEvents();
     qApp->installEventFilter(this);
-    m_relogio.start();
+    m_clock.start();
     FormCreate(this);
 }
 
@@ -222,7 +222,7 @@ void TfrmJuntarMesa::FormKeyDown(QObject *, int &key, Qt::KeyboardModifiers)
     if (key == Qt::Key_F1)
         RelFiscais();
     if (key == Qt::Key_Left || key == Qt::Key_Right)
-        MoveFocoEntreListas(key);
+        moveKeyboardBetweenLists(key);
 }
 
 bool TfrmJuntarMesa::event(QEvent *event)

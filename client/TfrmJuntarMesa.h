@@ -110,8 +110,8 @@ private:
     void LerParametrosVek();
     void MoveLinha(ClientDataSet &origem, ClientDataSet &destino);
     void CriaSelecao();
-    void ProcuraMesa(QChar digito);
-    void MoveFocoEntreListas(int key);
+    void pickTypedTable(QChar digit);
+    void moveKeyboardBetweenLists(int key);
     void previewKey(QKeyEvent *keyEvent);
     void AtualizaDicas();
     void AtualizaBotoesAposInclusao();
@@ -119,8 +119,8 @@ private:
     bool Pergunta(const QString &texto);
     void Aviso(const QString &texto, TTipoMsg tipo);
     QString MontaListaMesas();
-    QString MensagemSucesso();
-    QString RecusaPoucasMesas();
+    QString successMessage();
+    QString tooFewTablesMessage();
     QString contexto(std::initializer_list<QString> partes) const;
     void LogAgrupamento(const QString &detalhe);
     void ConfirmaNovoAgrupamento();
@@ -137,8 +137,8 @@ private:
     // The key press the form last previewed, until another key event arrives: Qt hands an
     // ignored key to each parent in turn, and the form must act on it only once.
     const QEvent *m_previewedKey = nullptr;
-    TypedNumber m_numeroDigitado;
-    QElapsedTimer m_relogio;
+    TypedNumber m_typedNumber;
+    QElapsedTimer m_clock;
 };
 
 } // namespace juntamesa

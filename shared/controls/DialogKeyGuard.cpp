@@ -10,7 +10,7 @@ namespace juntamesa {
 DialogKeyGuard::DialogKeyGuard(QDialog &dialog)
     : QObject(&dialog), m_dialog(&dialog), m_returnTo(QApplication::activeWindow())
 {
-    dialog.setProperty("aceitaTeclas", false);
+    dialog.setProperty("takesKeys", false);
     qApp->installEventFilter(this);
 }
 
@@ -39,7 +39,7 @@ void DialogKeyGuard::noteShown()
     m_activeSince.start();
     QTimer::singleShot(settleMs, this, [this] {
         if (m_dialog)
-            m_dialog->setProperty("aceitaTeclas", true);
+            m_dialog->setProperty("takesKeys", true);
     });
 }
 

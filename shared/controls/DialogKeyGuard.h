@@ -11,7 +11,7 @@ namespace juntamesa {
 // Keeps from a modal dialog the keys the cashier did not mean for it: a key that arrives by
 // auto-repeat (Enter held down on the screen behind), and any key before the dialog has been
 // shown, active, for a moment (keys typed ahead for the screen). Once the dialog takes keys its
-// property "aceitaTeclas" is true. When the dialog closes, the window that was active before it
+// property "takesKeys" is true. When the dialog closes, the window that was active before it
 // gets the keyboard back: without a window manager nobody else gives it back. It lives as a
 // child of the dialog.
 class DialogKeyGuard : public QObject

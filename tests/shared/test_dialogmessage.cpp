@@ -34,8 +34,7 @@ void whenDialogOpens(std::function<void(QDialog &)> act)
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(dialog->objectName(), QStringLiteral("dlgMensagem"));
-        ASSERT_TRUE(
-            QTest::qWaitFor([dialog] { return dialog->property("aceitaTeclas").toBool(); }));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->property("takesKeys").toBool(); }));
         act(*dialog);
         QTimer::singleShot(0, qApp, [open = QPointer<QDialog>(dialog)] {
             if (open && open->isVisible()) {
@@ -118,8 +117,8 @@ TEST_F(DialogMessageTest, OnlyAKeyGivenToTheShownBoxAnswers)
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             if (!c.early) {
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [dialog] { return dialog->property("aceitaTeclas").toBool(); }));
+                ASSERT_TRUE(
+                    QTest::qWaitFor([dialog] { return dialog->property("takesKeys").toBool(); }));
             }
             QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
@@ -127,7 +126,7 @@ TEST_F(DialogMessageTest, OnlyAKeyGivenToTheShownBoxAnswers)
             QApplication::sendEvent(focus, &enter);
             stayedOpen = dialog->isVisible();
             ASSERT_TRUE(
-                QTest::qWaitFor([dialog] { return dialog->property("aceitaTeclas").toBool(); }));
+                QTest::qWaitFor([dialog] { return dialog->property("takesKeys").toBool(); }));
             QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
         });
         EXPECT_FALSE(show(tmPergunta)) << "Esc answered, not the Enter before it";

@@ -235,8 +235,7 @@ void whenMenuOpens(std::function<void(QDialog &)> act)
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(dialog->objectName(), QStringLiteral("dlgMenuFiscal"));
         // The menu takes keys only once it has been shown for a moment.
-        ASSERT_TRUE(
-            QTest::qWaitFor([dialog] { return dialog->property("aceitaTeclas").toBool(); }));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->property("takesKeys").toBool(); }));
         act(*dialog);
         QTimer::singleShot(0, qApp, [open = QPointer<QDialog>(dialog)] {
             if (open && open->isVisible()) {

@@ -100,7 +100,7 @@ void DialogOperator::countMenu()
 void DialogOperator::poll()
 {
     auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-    if (!dialog || !dialog->isVisible() || !dialog->property("aceitaTeclas").toBool())
+    if (!dialog || !dialog->isVisible() || !dialog->property("takesKeys").toBool())
         return;
     if (dialog != m_answering) {
         m_answering = dialog;
