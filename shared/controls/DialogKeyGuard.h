@@ -31,7 +31,8 @@ private:
     bool isForDialog(QObject *watched) const;
     void noteShown();
 
-    QPointer<QDialog> m_dialog;
+    // A widget pointer: the filter still sees events while the dialog is being destroyed.
+    QPointer<QWidget> m_dialog;
     QPointer<QWidget> m_returnTo;
     QElapsedTimer m_activeSince;
 };
