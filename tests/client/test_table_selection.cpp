@@ -433,6 +433,13 @@ TEST_P(Moves, ATapIsAClickAndADoubleTapMovesTheTable)
                   (QStringList {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("06")}))
             << "a double tap on a selected table removes it";
         EXPECT_EQ(tablesOf(form.cdsMesaVen), QStringList {QStringLiteral("01")});
+
+        TDBGrid *grid = form.dbgMesa;
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QPoint row
+            = grid->viewport()->mapTo(&form, grid->visualRect(grid->model()->index(0, 0)).center());
+        QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, row);
+        EXPECT_TRUE(tablesOf(form.cdsMesaVen).isEmpty()) << "a double click adds as well";
     });
 }
 
