@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/SeatRenumbering.h"
 #include "client/TableNumberSearch.h"
 #include "platform/ClientDataSet.h"
 #include "platform/ClientDataSetModel.h"
@@ -9,6 +10,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QUuid>
 
 class QFrame;
 class QKeyEvent;
@@ -96,7 +98,11 @@ public:
     void sbtSairClick(QObject *sender);
 
     void CarregaMesas();
-    void AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao);
+    void AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao, GroupingPath caminho);
+    void TerminaRenumeracoes();
+
+    // The confirmation's operation id, created when the cashier answers Sim.
+    QUuid m_operationId;
 
 protected:
     bool event(QEvent *event) override;
@@ -117,6 +123,8 @@ private:
     void AtualizaBotoesAposInclusao();
     void AtualizaBotoesAposRemocao();
     bool Pergunta(const QString &texto);
+    bool PerguntaComPrevia(GroupingPath caminho);
+    QString PreviaAgrupamento(GroupingPath caminho);
     void Aviso(const QString &texto, TTipoMsg tipo);
     QString MontaListaMesas();
     QString successMessage();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -16,25 +17,9 @@ namespace {
 
 DialogOperator *current = nullptr;
 
-// The real message box, each text also handed to the operator.
-class OperatedMessages : public DialogMessageService
+DialogMessageService &realMessages()
 {
-public:
-    bool Mensagem(const QString &texto, const QString &titulo, const QString &arg3,
-                  const QString &pergunta, TTipoMsg tipo, const QString &arg6,
-                  const QString &idEsquema, int arg8, ClientDataSet *dataSet) override
-    {
-        const auto real = [&] {
-            return DialogMessageService::Mensagem(texto, titulo, arg3, pergunta, tipo, arg6,
-                                                  idEsquema, arg8, dataSet);
-        };
-        return current ? current->show(real, texto) : real();
-    }
-};
-
-OperatedMessages &operatedMessages()
-{
-    static OperatedMessages service;
+    static DialogMessageService service;
     return service;
 }
 
@@ -63,7 +48,7 @@ DialogOperator::DialogOperator()
     current = this;
     m_previousMenu = RelFiscais;
     RelFiscais = &countedMenu;
-    setMessageService(&operatedMessages());
+    setMessageService(&realMessages());
     auto *timer = new QTimer(this);
     timer->setInterval(10);
     connect(timer, &QTimer::timeout, this, &DialogOperator::poll);
@@ -85,18 +70,13 @@ void DialogOperator::clear()
     m_dialogs = 0;
 }
 
-bool DialogOperator::show(const std::function<bool()> &dialog, const QString &texto)
-{
-    m_texts.append(texto);
-    return dialog();
-}
-
 void DialogOperator::countMenu()
 {
     ++m_menus;
 }
 
-// Each dialog is counted once, when it first takes keys; it is answered while it stays open.
+// Each dialog is counted once, when it first takes keys, and a message box's text is read from
+// it as the cashier reads it; it is answered while it stays open.
 void DialogOperator::poll()
 {
     auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -105,6 +85,8 @@ void DialogOperator::poll()
     if (dialog != m_answering) {
         m_answering = dialog;
         ++m_dialogs;
+        if (auto *text = dialog->findChild<QLabel *>(QStringLiteral("lblTexto")))
+            m_texts.append(text->text());
         if (m_inspect)
             m_inspect(*dialog);
     }

@@ -44,15 +44,14 @@ public:
     void inspect(std::function<void(QDialog &)> look) { m_inspect = std::move(look); }
     void clear();
 
-    // The texts of the message boxes shown, in order.
+    // The texts of the message boxes shown, in order, as their text labels read.
     const QStringList &texts() const { return m_texts; }
     int menus() const { return m_menus; }
     int dialogsShown() const { return m_dialogs; }
     // Answers scripted but not given: a dialog the script expected never came.
     qsizetype answersLeft() const { return m_answers.size(); }
 
-    // Called by the message service and the fiscal menu stand-in.
-    bool show(const std::function<bool()> &dialog, const QString &texto);
+    // Called by the fiscal menu stand-in.
     void countMenu();
 
 private:
