@@ -8,8 +8,6 @@ namespace juntamesa {
 
 namespace {
 
-constexpr int kDefaultConnectTimeout = 10;
-
 QString firstOf(const ConnectionString &text, std::initializer_list<QStringView> keys)
 {
     for (const QStringView key : keys) {
@@ -63,12 +61,6 @@ QString oneOf(const ConnectionString &text, QStringView key, const QStringList &
     return value;
 }
 
-int connectTimeoutOf(const ConnectionString &text)
-{
-    const int seconds = firstOf(text, {u"Connect Timeout"}).toInt();
-    return seconds > 0 ? seconds : kDefaultConnectTimeout;
-}
-
 } // namespace
 
 PostgresConnectOptions postgresConnectOptions(const ConnectionString &text)
@@ -78,8 +70,7 @@ PostgresConnectOptions postgresConnectOptions(const ConnectionString &text)
     const QStringList hosts = hostsOf(result.host);
     result.host = hosts.join(u',');
     const QStringList ports = portsOf(firstOf(text, {u"Port"}), hosts.size());
-    QStringList options {QStringLiteral("connect_timeout=%1").arg(connectTimeoutOf(text)),
-                         QStringLiteral("application_name=juntamesa")};
+    QStringList options;
     // Qt's driver writes its port number once; a list goes to libpq through the options.
     if (ports.size() == 1)
         result.port = ports.first().toInt();
@@ -99,7 +90,8 @@ PostgresConnectOptions postgresConnectOptions(const ConnectionString &text)
         target = QStringLiteral("read-write");
     if (!target.isEmpty())
         options.append(QStringLiteral("target_session_attrs=") + target);
-    result.options = options.join(u';');
+    for (const QString &option : std::as_const(options))
+        result.options += u';' + option;
     return result;
 }
 

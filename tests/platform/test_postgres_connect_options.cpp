@@ -24,25 +24,18 @@ struct Accepted
 };
 
 const Accepted kAccepted[] = {
-    {"one_server_keeps_its_port_number", "Host=db;Port=5433", "db", 5433,
-     "connect_timeout=10;application_name=juntamesa"},
-    {"no_port_leaves_libpq_default", "Server=db", "db", -1,
-     "connect_timeout=10;application_name=juntamesa"},
+    {"one_server_keeps_its_port_number", "Host=db;Port=5433", "db", 5433, ""},
+    {"no_port_leaves_libpq_default", "Server=db", "db", -1, ""},
     {"two_hosts_go_to_the_writable_one", "Host=a,b;Port=5432,5433", "a,b", -1,
-     "connect_timeout=10;application_name=juntamesa;port=5432,5433;"
-     "target_session_attrs=read-write"},
+     ";port=5432,5433;target_session_attrs=read-write"},
     {"one_port_serves_every_host", "Host=a, b;Port=6000", "a,b", 6000,
-     "connect_timeout=10;application_name=juntamesa;target_session_attrs=read-write"},
-    {"operator_keys_pass_on", "Host=a;Connect Timeout=3;SSL Mode=Require;Target Session Attrs=any",
-     "a", -1,
-     "connect_timeout=3;application_name=juntamesa;sslmode=require;target_session_attrs=any"},
+     ";target_session_attrs=read-write"},
+    {"operator_keys_pass_on", "Host=a;SSL Mode=Require;Target Session Attrs=any", "a", -1,
+     ";sslmode=require;target_session_attrs=any"},
     {"operator_may_ask_for_a_standby", "Host=a,b;Port=1,2;Target Session Attrs=prefer-standby",
-     "a,b", -1,
-     "connect_timeout=10;application_name=juntamesa;port=1,2;target_session_attrs=prefer-standby"},
-    {"a_timeout_of_nothing_falls_back", "Host=a;Connect Timeout=0", "a", -1,
-     "connect_timeout=10;application_name=juntamesa"},
+     "a,b", -1, ";port=1,2;target_session_attrs=prefer-standby"},
     {"the_password_stays_out_of_the_options", "Host=a,b;Port=1;Password='x y;port=9'", "a,b", 1,
-     "connect_timeout=10;application_name=juntamesa;target_session_attrs=read-write"},
+     ";target_session_attrs=read-write"},
 };
 
 class AcceptedStrings : public ::testing::TestWithParam<Accepted>
