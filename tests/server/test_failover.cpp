@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <arpa/inet.h>
-#include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -170,12 +169,8 @@ TEST_P(Failover, EveryKindOfTerminalReachesThePromotedStandby)
               QString());
     ASSERT_EQ(errorOf(getRetornaMesas(F, L)), "");
 
-    // A screen open across the failover confirms on the new primary, on the data module it
-    // connected before. A session lost under the first confirmation may say so once ("tente de
-    // novo", nothing written); the cashier's second confirmation then writes the group.
-    const QString lost = QStringLiteral("A conexão com o banco de dados foi perdida");
-    int retries = 0;
-    recorder().answerNext(true);
+    // A screen open across the failover confirms on the new primary at once, on the data
+    // module it connected before.
     recorder().answerNext(true);
     openScreen({}, [&](TfrmJuntarMesa &form) {
         for (const QString &table : {QStringLiteral("03"), QStringLiteral("04")}) {
@@ -185,12 +180,7 @@ TEST_P(Failover, EveryKindOfTerminalReachesThePromotedStandby)
         ASSERT_NE(cluster().killPrimary(), 0);
         ASSERT_NE(cluster().promote(), 0);
         click(form.sbtConfirmar);
-        if (form.isVisible() && recorder().texts().last().startsWith(lost)) {
-            ++retries;
-            click(form.sbtConfirmar);
-        }
     });
-    std::printf("the open screen confirmed after %d retries\n", retries);
     EXPECT_FALSE(recorder().texts().filter(TRANSOK).isEmpty())
         << recorder().texts().join(u'\n').toStdString();
     const QStringList roles = cluster().status().split(u'\n');
