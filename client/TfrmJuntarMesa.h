@@ -2,11 +2,15 @@
 
 #include "platform/ClientDataSet.h"
 #include "platform/ClientDataSetModel.h"
+#include "server/GroupingOutcome.h"
+#include "shared/fiscal/LogControleAcess.h"
 #include "shared/messages/ErrorHandler.h"
 #include "shared/messages/TMessages.h"
 #include "shared/messages/TTipoMsg.h"
 
 #include <QDialog>
+#include <QUuid>
+#include <functional>
 
 class QFrame;
 class QLabel;
@@ -114,9 +118,24 @@ private:
     void Aviso(const QString &texto, TTipoMsg tipo);
     QString MontaListaMesas();
     QString contexto(std::initializer_list<QString> partes) const;
-    void LogAgrupamento(const QString &detalhe);
+    AuditWrite LogAgrupamento(const QString &detalhe);
     void ConfirmaNovoAgrupamento();
     void ConfirmaAdicaoAoAgrupamento();
+    // What stayed undone after a committed group write, for the cashier.
+    struct Pendencias
+    {
+        QStringList textos;
+        bool falha = false;
+    };
+    void ConcluiGravacao(const GroupingOutcome &outcome, const QString &detalhe,
+                         bool registroAntes);
+    void RegistraAgrupamento(const QString &detalhe, Pendencias &pendencias);
+    void EtapaAposGravacao(Pendencias &pendencias, const QString &oQueFaltou,
+                           const std::function<void()> &etapa);
+    bool RecusaSeparador(int minimo);
+    QList<LeftOutTable> MesasComSeparador();
+    // The confirmation being written, made when the cashier answers Sim.
+    QUuid m_operationId;
     // Runs an event handler under the general error handler.
     template<class F>
     void guarded(const char *metodo, F &&handler)

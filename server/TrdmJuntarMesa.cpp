@@ -1,5 +1,6 @@
 #include "server/TrdmJuntarMesa.h"
 
+#include "platform/DatabaseError.h"
 #include "server/Statements.h"
 #include "shared/database/GetStringConexVek.h"
 #include "shared/database/SetADODBSession.h"
@@ -58,6 +59,16 @@ void TrdmJuntarMesa::adcJuntarMesaAfterConnect(AdoConnection &)
 {
     SetADODBSession(adcJuntarMesa);
     assValMesaJun.apply(adcJuntarMesa.dialect());
+    // A membership needs its group; SQLite checks foreign keys only when asked, per connection.
+    if (adcJuntarMesa.dialect() == Dialect::SQLite)
+        adcJuntarMesa.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    m_groupWriteSupport = checkGroupWriteSupport(adcJuntarMesa);
+}
+
+void TrdmJuntarMesa::requireGroupWrites() const
+{
+    if (!m_groupWriteSupport.problem.isEmpty())
+        throw DatabaseError(m_groupWriteSupport.problem);
 }
 
 void TrdmJuntarMesa::MtsDataModuleActivate()
