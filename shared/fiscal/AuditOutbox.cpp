@@ -8,9 +8,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -79,6 +80,27 @@ QString databaseIdentity(const QString &connectionString)
     }
 }
 
+// Writes the whole file and flushes it to the disk; the reason when any step fails. Each step's
+// answer is checked: a full disk may take the bytes into the cache and refuse them at the flush.
+QString writeDurably(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return qt_error_string(errno);
+    QString why;
+    for (qsizetype done = 0; done < bytes.size() && why.isEmpty();) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno != EINTR)
+            why = qt_error_string(errno);
+        done += written > 0 ? written : 0;
+    }
+    if (why.isEmpty() && ::fsync(fd) != 0)
+        why = qt_error_string(errno);
+    if (::close(fd) != 0 && why.isEmpty())
+        why = qt_error_string(errno);
+    return why;
+}
+
 [[noreturn]] void cannotKeep(const QString &path, const QString &why)
 {
     throw DatabaseError(
@@ -110,17 +132,17 @@ void AuditOutbox::keep(const PendingAuditEntry &entry) const
     if (!QDir().mkpath(m_directory))
         cannotKeep(m_directory, QStringLiteral("a pasta não pôde ser criada"));
     const QString path = pathOf(entry.operationId);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        cannotKeep(path, file.errorString());
-    const QByteArray bytes = encode(entry);
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
+    const QString partial = path + QStringLiteral(".gravando");
+    if (const QString why = writeDurably(partial, encode(entry)); !why.isEmpty()) {
+        QFile::remove(partial);
         cannotKeep(path, why);
     }
-    if (!file.commit())
-        cannotKeep(path, file.errorString());
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData())
+        != 0) {
+        const QString why = qt_error_string(errno);
+        QFile::remove(partial);
+        cannotKeep(path, why);
+    }
     if (!syncDirectory(m_directory))
         cannotKeep(path, QStringLiteral("a pasta não pôde ser gravada no disco"));
 }

@@ -167,11 +167,19 @@ void insertEntry(AdoConnection &connection, const PendingAuditEntry &entry,
     insert.execute();
 }
 
+// PostgreSQL folds the unquoted name of the table to lower case.
+QSqlRecord logColumns(AdoConnection &connection)
+{
+    const QSqlDatabase db = connection.database();
+    const QSqlRecord columns = db.record(QStringLiteral("LOGCONTROLEACESSO"));
+    return columns.isEmpty() ? db.record(QStringLiteral("logcontroleacesso")) : columns;
+}
+
 // Writes the entry unless its operation already has one: the unique index on the operation id
 // settles two terminals draining the same entry.
 void insertOnce(AdoConnection &connection, const PendingAuditEntry &entry)
 {
-    const QSqlRecord columns = connection.database().record(QStringLiteral("LOGCONTROLEACESSO"));
+    const QSqlRecord columns = logColumns(connection);
     const bool withOperation = columns.contains(QStringLiteral("OPERATIONID"));
     if (withOperation && operationLogged(connection, entry.operationId))
         return;
@@ -231,9 +239,10 @@ AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
     QString failure;
     for (std::size_t attempt = 0;; ++attempt) {
         try {
+            // What waited goes first, so that the log keeps the order of the confirmations.
+            drainAuditOutbox();
             onFiscalConnection(WriteContext,
                                [&](AdoConnection &connection) { insertOnce(connection, entry); });
-            drainAuditOutbox();
             return AuditWrite::Written;
         } catch (const DatabaseError &e) {
             failure = e.message();
