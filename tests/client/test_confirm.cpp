@@ -362,13 +362,26 @@ TEST_P(Confirm, AFailedSeatUpdateIsReportedOnce)
         << recorder().messages().last().texto.toStdString();
 }
 
+// No group left after the write: the store is told so in words.
 TEST_P(Confirm, AStoreWithoutGroupsAfterTheWriteIsToldSoInWords)
 {
-    StoreBuilder(db()).mesaOcupada(QStringLiteral("01"));
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).grupo(QStringLiteral("99"), {});
     recorder().answerNext(true);
     openScreen(QStringLiteral("99"), [&](TfrmJuntarMesa &form) {
-        db().exec(QStringLiteral("UPDATE MESA SET IDSTMESAAUX = 'L'"));
         click(form.sbtAdicionarT);
+        // Something ungroups everything the moment the table joins.
+        if (GetParam() == Engine::SQLite) {
+            db().exec(QStringLiteral(
+                "CREATE TRIGGER desfaz AFTER INSERT ON MESAJUNCAO BEGIN DELETE FROM MESAJUNCAO; "
+                "DELETE FROM JUNCAOMESA; END"));
+        } else {
+            db().exec(QStringLiteral(
+                "CREATE OR REPLACE FUNCTION desfaz() RETURNS trigger AS $$ BEGIN "
+                "DELETE FROM MESAJUNCAO; DELETE FROM JUNCAOMESA; RETURN NULL; END $$ "
+                "LANGUAGE plpgsql"));
+            db().exec(QStringLiteral("CREATE TRIGGER desfaz AFTER INSERT ON MESAJUNCAO FOR EACH "
+                                     "STATEMENT EXECUTE FUNCTION desfaz()"));
+        }
         click(form.sbtConfirmar);
     });
     EXPECT_EQ(recorder().texts(),

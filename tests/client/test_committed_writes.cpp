@@ -1,0 +1,176 @@
+// What the cashier sees around a group write: refusals that name the tables, tables left out,
+// and a committed grouping that is never offered again whatever fails after it.
+#include "ScreenFixture.h"
+#include "StoreBuilder.h"
+#include "client/TfrmJuntarMesa.h"
+#include "shared/controls/TBlendedBitBtn.h"
+#include "shared/fiscal/AuditOutbox.h"
+#include "shared/fiscal/FiscalConnection.h"
+#include "shared/fiscal/FiscalServices.h"
+#include "shared/fiscal/LogControleAcess.h"
+
+using namespace juntamesa;
+using namespace juntamesa::testing;
+
+namespace {
+
+const QString CONF = QStringLiteral("Confirma o agrupamento das mesas?");
+const QString TRANSOK = QStringLiteral("Agrupamento realizado com sucesso.");
+
+class CommittedWrites : public ScreenTest
+{
+protected:
+    // Selects the tables, then runs what another terminal does meanwhile, then confirms as many
+    // times as the cashier would press the button while the screen is open.
+    void confirm(const QString &group, const QStringList &tables,
+                 const std::function<void()> &meanwhile = {}, int presses = 1)
+    {
+        for (int i = 0; i < presses; ++i)
+            recorder().answerNext(true);
+        openScreen(group, [&](TfrmJuntarMesa &form) {
+            for (const QString &table : tables) {
+                ASSERT_TRUE(form.cdsMesaVen.Locate(QStringLiteral("NRMESA"), table))
+                    << table.toStdString();
+                click(form.sbtAdicionar);
+            }
+            if (meanwhile)
+                meanwhile();
+            for (int i = 0; i < presses && form.isVisible(); ++i)
+                click(form.sbtConfirmar);
+            m_closed = !form.isVisible();
+        });
+    }
+
+    int count(const QString &table)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    }
+
+    bool m_closed = false;
+};
+
+TEST_P(CommittedWrites, AnAdditionToAMissingGroupIsRefusedWithItsTables)
+{
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("01"));
+    confirm(QStringLiteral("99"), {QStringLiteral("01")});
+
+    ASSERT_EQ(recorder().texts().size(), 2);
+    EXPECT_EQ(recorder().texts().first(), CONF);
+    EXPECT_TRUE(recorder().texts().last().contains(QStringLiteral(
+        "O agrupamento 99 não existe nesta loja; as mesas 01 não foram adicionadas")))
+        << recorder().texts().last().toStdString();
+    EXPECT_EQ(count(QStringLiteral("MESAJUNCAO")), 0);
+    EXPECT_TRUE(recorder().auditEntries().isEmpty());
+    EXPECT_FALSE(m_closed) << "the cashier can change the selection";
+}
+
+// Another terminal groups table 03 after the screen read it: the rest is written and the
+// cashier is told which table stayed out and why; the audit entry names only what was grouped.
+TEST_P(CommittedWrites, TablesLeftOutAreToldAfterTheSuccess)
+{
+    StoreBuilder(db())
+        .mesaOcupada(QStringLiteral("01"))
+        .mesaOcupada(QStringLiteral("02"))
+        .mesaOcupada(QStringLiteral("03"));
+    confirm({}, {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")},
+            [this] { StoreBuilder(db()).grupo(QStringLiteral("9"), {QStringLiteral("03")}); });
+
+    EXPECT_EQ(recorder().texts(),
+              (QStringList {CONF, TRANSOK,
+                            QStringLiteral("Mesas não agrupadas: mesa 03: já está no agrupamento "
+                                           "9.")}));
+    ASSERT_EQ(recorder().auditEntries().size(), 1);
+    EXPECT_EQ(recorder().auditEntries().first().last(), QStringLiteral("Mesas agrupadas: 02_01_"));
+    EXPECT_TRUE(m_closed);
+}
+
+TEST_P(CommittedWrites, ATableNumberHoldingTheSeparatorIsNeverGrouped)
+{
+    StoreBuilder(db())
+        .mesaOcupada(QStringLiteral("1"))
+        .mesaOcupada(QStringLiteral("2"))
+        .mesaOcupada(QStringLiteral("1_2"));
+    const QString why
+        = QStringLiteral("mesa 1_2: o número da mesa contém \"_\", que separa as mesas na lista");
+
+    confirm({}, {QStringLiteral("1"), QStringLiteral("1_2")});
+    EXPECT_EQ(
+        recorder().texts(),
+        QStringList {QStringLiteral("Operação bloqueada. Mesas não agrupadas: ") + why + u'.'});
+    EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), 0);
+
+    recorder().clear();
+    confirm({}, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("1_2")});
+    EXPECT_EQ(recorder().texts(),
+              (QStringList {CONF, TRANSOK, QStringLiteral("Mesas não agrupadas: ") + why + u'.'}));
+    EXPECT_EQ(db().rows(QStringLiteral("SELECT NRMESA FROM MESAJUNCAO ORDER BY NRMESA")),
+              (QList<QStringList> {{QStringLiteral("1")}, {QStringLiteral("2")}}));
+}
+
+// The lead table's people count is NULL: the seats cannot be renumbered, but the group is
+// written, so the cashier is told so and the screen closes; a second press never comes.
+TEST_P(CommittedWrites, AFailureAfterTheCommitClosesTheScreenAsWritten)
+{
+    StoreBuilder(db())
+        .mesaOcupada(QStringLiteral("01"), 2, {QStringLiteral("01")})
+        .mesaOcupada(QStringLiteral("02"), 2, {QStringLiteral("01")});
+    db().exec(QStringLiteral("UPDATE VENDAREST SET NRPESMESAVEN = NULL WHERE NRMESA = '01'"));
+
+    confirm({}, {QStringLiteral("01"), QStringLiteral("02")}, {}, 2);
+
+    EXPECT_TRUE(m_closed);
+    ASSERT_EQ(recorder().texts().size(), 3) << recorder().texts().join(u'|').toStdString();
+    EXPECT_EQ(recorder().texts().at(1), TRANSOK);
+    const QString notice = recorder().texts().last();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("O agrupamento 1 está gravado")))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QStringLiteral("os lugares das mesas não foram renumerados")));
+    EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), 1);
+    EXPECT_EQ(recorder().auditEntries().size(), 1);
+}
+
+// Our fiscal package with a log that refuses the entry: the group is written once, the cashier
+// learns that the entry waits on this terminal, and the next screen opening writes it, once.
+TEST_P(CommittedWrites, ARefusedAuditEntryWaitsAndTheNextOpeningWritesIt)
+{
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
+    LogControleAcess = &LogControleAcessEntry;
+    const bool sqlite = GetParam() == Engine::SQLite;
+    if (sqlite) {
+        db().exec(QStringLiteral("CREATE TRIGGER recusa_log BEFORE INSERT ON LOGCONTROLEACESSO "
+                                 "BEGIN SELECT RAISE(ABORT, 'log recusado'); END"));
+    } else {
+        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION recusa_log() RETURNS trigger AS $$ "
+                                 "BEGIN RAISE EXCEPTION 'log recusado'; END $$ LANGUAGE plpgsql"));
+        db().exec(QStringLiteral("CREATE TRIGGER recusa_log BEFORE INSERT ON LOGCONTROLEACESSO "
+                                 "FOR EACH ROW EXECUTE FUNCTION recusa_log()"));
+    }
+
+    confirm({}, {QStringLiteral("01"), QStringLiteral("02")}, {}, 2);
+
+    EXPECT_TRUE(m_closed);
+    ASSERT_EQ(recorder().texts().size(), 3) << recorder().texts().join(u'|').toStdString();
+    EXPECT_EQ(recorder().texts().at(1), TRANSOK);
+    EXPECT_TRUE(recorder().texts().last().contains(
+        QStringLiteral("o registro de auditoria ficou guardado neste terminal")));
+    EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), 1);
+    EXPECT_EQ(count(QStringLiteral("LOGCONTROLEACESSO")), 0);
+    const AuditOutbox outbox(AuditOutbox::directoryFor(db().connectionString()));
+    ASSERT_EQ(outbox.pending().size(), 1);
+
+    db().exec(sqlite ? QStringLiteral("DROP TRIGGER recusa_log")
+                     : QStringLiteral("DROP TRIGGER recusa_log ON LOGCONTROLEACESSO"));
+    openScreen({});
+    openScreen({});
+    closeFiscalConnection();
+    EXPECT_TRUE(outbox.isEmpty());
+    EXPECT_EQ(db().rows(QStringLiteral("SELECT L.DSDETALHE FROM LOGCONTROLEACESSO L, JUNCAOMESA J "
+                                       "WHERE L.OPERATIONID = J.OPERATIONID")),
+              QList<QStringList> {{QStringLiteral("Mesas agrupadas: 02_01_")}})
+        << "one entry, carrying the operation id of the group it tells of";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CommittedWrites, ::testing::ValuesIn(serverEngines()),
+                         engineName);
+
+} // namespace
