@@ -46,6 +46,8 @@ QString whyNotGroupable(const TableState &state)
         return separatorReason();
     if (!state.NRJUNMESA.isEmpty())
         return QStringLiteral("já está no agrupamento %1").arg(state.NRJUNMESA);
+    if (state.IDSTMESAAUX == QStringLiteral("S"))
+        return QStringLiteral("a conta da mesa já foi solicitada");
     if (state.IDSTMESAAUX != QStringLiteral("O"))
         return QStringLiteral("não está mais ocupada");
     if (!state.hasGroupableSale)

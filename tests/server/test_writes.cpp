@@ -2,6 +2,7 @@
 #include "PacketText.h"
 #include "StoreBuilder.h"
 #include "platform/DatabaseError.h"
+#include "server/GroupWrites.h"
 #include "server/Srv_Dul47152.h"
 #include "server/Statements.h"
 #include "server/TrdmJuntarMesa.h"
@@ -547,6 +548,72 @@ TEST_P(Writes, PeopleCountsOutsideTheColumnsRangeAreRefused)
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT NRPOSICAOMESA FROM VENDAREST")),
                   testCase.written ? QString::number(testCase.count) : QString());
     }
+}
+
+TEST(GroupWriteRules, TheIndexThatKeepsATableInOneGroup)
+{
+    const auto columns = [](const char *index, std::initializer_list<const char *> names) {
+        QList<IndexColumn> list;
+        for (const char *name : names)
+            list.append({QString::fromLatin1(index), QString::fromLatin1(name)});
+        return list;
+    };
+    const QList<IndexColumn> primaryKey
+        = columns("PK", {"CDFILIAL", "CDLOJA", "NRJUNMESA", "NRMESA"});
+    const struct
+    {
+        const char *why;
+        QList<IndexColumn> unique;
+        bool keeps;
+    } cases[] = {
+        {"our index", columns("MESAJUNCAO_MESA", {"CDFILIAL", "CDLOJA", "NRMESA"}), true},
+        {"the primary key lets a table sit in two groups", primaryKey, false},
+        {"no unique index at all", {}, false},
+        {"the table number alone is stricter still", columns("X", {"NRMESA"}), true},
+        {"PostgreSQL names its columns in lower case",
+         columns("mesajuncao_mesa", {"cdfilial", "cdloja", "nrmesa"}), true},
+        {"an index without the table number", columns("Y", {"CDFILIAL", "CDLOJA"}), false},
+        {"the right index beside the key",
+         primaryKey + columns("Z", {"NRMESA", "CDLOJA", "CDFILIAL"}), true},
+    };
+    for (const auto &testCase : cases)
+        EXPECT_EQ(keepsOneGroupPerTable(testCase.unique), testCase.keeps) << testCase.why;
+}
+
+TEST(GroupWriteRules, EachLeftOutTableGetsTheFirstReasonThatHolds)
+{
+    const struct
+    {
+        const char *why;
+        TableState state;
+        QString reason;
+    } cases[] = {
+        {"groupable", {QStringLiteral("01"), QStringLiteral("O"), {}, true}, QString()},
+        {"a group comes before the status",
+         {QStringLiteral("02"), QStringLiteral("L"), QStringLiteral("4"), true},
+         QStringLiteral("já está no agrupamento 4")},
+        {"a free table",
+         {QStringLiteral("03"), QStringLiteral("L"), {}, true},
+         QStringLiteral("não está mais ocupada")},
+        {"the bill requested",
+         {QStringLiteral("04"), QStringLiteral("S"), {}, true},
+         QStringLiteral("a conta da mesa já foi solicitada")},
+        {"no RES or PKR ticket",
+         {QStringLiteral("05"), QStringLiteral("O"), {}, false},
+         QStringLiteral("não tem venda aberta com comanda RES ou PKR")},
+        {"the separator in the number",
+         {QStringLiteral("1_2"), QStringLiteral("O"), {}, true},
+         separatorReason()},
+    };
+    for (const auto &testCase : cases)
+        EXPECT_EQ(whyNotGroupable(testCase.state), testCase.reason) << testCase.why;
+
+    EXPECT_EQ(
+        leftOutOf(tableListEntries(QStringLiteral("09_03_01_03_")), {QStringLiteral("01")},
+                  {{QStringLiteral("03"), QStringLiteral("L"), {}, true}}),
+        (QList<LeftOutTable> {{QStringLiteral("09"), QStringLiteral("não existe nesta loja")},
+                              {QStringLiteral("03"), QStringLiteral("não está mais ocupada")}}))
+        << "each listed table once, in list order";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Writes, ::testing::ValuesIn(allEngines()), engineName);
