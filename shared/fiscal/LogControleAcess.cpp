@@ -10,6 +10,7 @@
 #include "shared/fiscal/FiscalServices.h"
 #include "shared/fiscal/TerminalStore.h"
 
+#include <QElapsedTimer>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,8 +53,10 @@ const QString adqLogDaOperacao
     = QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO WHERE OPERATIONID = :P_OPERATIONID");
 
 // Waits between the attempts of an audit write, so that a short outage (a server restart, a
-// dropped network) is ridden out before the entry goes to the outbox.
-constexpr unsigned long RetryDelaysMs[] = {250, 750, 1500};
+// dropped network) is ridden out before the entry goes to the outbox; no new attempt starts once
+// the budget is spent, however long each attempt took.
+constexpr unsigned long RetryDelaysMs[] = {250, 750, 1500, 1500};
+constexpr qint64 RetryBudgetMs = 4000;
 
 const QString WriteContext = QStringLiteral("Não foi possível gravar o registro de auditoria");
 
@@ -237,6 +240,8 @@ AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
     const PendingAuditEntry entry = makeEntry(operationId, CDFILIAL, CDCAIXA, CDOPERACAO,
                                               CDOPERADOR, NMOPERADOR, parametro, motivo, detalhe);
     QString failure;
+    QElapsedTimer elapsed;
+    elapsed.start();
     for (std::size_t attempt = 0;; ++attempt) {
         try {
             // What waited goes first, so that the log keeps the order of the confirmations.
@@ -247,7 +252,8 @@ AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
         } catch (const DatabaseError &e) {
             failure = e.message();
         }
-        if (attempt == std::size(RetryDelaysMs))
+        if (attempt == std::size(RetryDelaysMs)
+            || elapsed.elapsed() + qint64(RetryDelaysMs[attempt]) > RetryBudgetMs)
             break;
         QThread::msleep(RetryDelaysMs[attempt]);
     }

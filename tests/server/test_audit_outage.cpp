@@ -36,16 +36,65 @@ bool serverAnswers(const QString &connectionString)
     }
 }
 
-TEST(AuditOutage, AServerStoppedBetweenCommitAndAuditLeavesOneEntryAndOneGroup)
+AuditWrite logGrouping(const QUuid &operation, const QString &detalhe)
 {
-    const QString folder = qEnvironmentVariable("JUNTAMESA_TEST_PG_DIR");
-    if (folder.isEmpty()) {
-        if (enginesRequired())
-            FAIL() << "JUNTAMESA_TEST_PG_DIR is needed to stop and start the server";
-        GTEST_SKIP() << "JUNTAMESA_TEST_PG_DIR is not set";
+    return writeAuditEntry(operation, F, QStringLiteral("001"), QStringLiteral("AGR_MES"),
+                           QStringLiteral("0042"), QStringLiteral("João"), 0,
+                           QStringLiteral("Agrupamento de mesa."), detalhe);
+}
+
+// Stops the server for the given seconds in the background and returns once it refuses.
+void stopServer(QProcess &restart, const QString &folder, const QString &connectionString,
+                int seconds)
+{
+    restart.start(QStringLiteral(PG_TEST_SERVER),
+                  {QStringLiteral("restart"), folder, QString::number(seconds)});
+    QElapsedTimer waited;
+    waited.start();
+    while (serverAnswers(connectionString) && waited.elapsed() < 5000)
+        QThread::msleep(50);
+    ASSERT_FALSE(serverAnswers(connectionString)) << "the server did not stop";
+}
+
+class AuditOutage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = qEnvironmentVariable("JUNTAMESA_TEST_PG_DIR");
+        if (m_folder.isEmpty()) {
+            if (enginesRequired())
+                FAIL() << "JUNTAMESA_TEST_PG_DIR is needed to stop and start the server";
+            GTEST_SKIP() << "JUNTAMESA_TEST_PG_DIR is not set";
+        }
+        m_db = std::make_unique<TestDatabase>(Engine::PostgreSQL);
+        JUNTAMESA_SKIP_UNLESS_AVAILABLE(*m_db);
     }
-    TestDatabase db(Engine::PostgreSQL);
-    JUNTAMESA_SKIP_UNLESS_AVAILABLE(db);
+    void TearDown() override { closeFiscalConnection(); }
+
+    QString m_folder;
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+// A one-second restart, shorter than the retries: the entry is written, nothing waits.
+TEST_F(AuditOutage, AShortOutageIsRiddenOutByTheRetries)
+{
+    ASSERT_EQ(logGrouping(QUuid::createUuid(), QStringLiteral("antes")), AuditWrite::Written);
+    QProcess restart;
+    stopServer(restart, m_folder, m_db->connectionString(), 1);
+    EXPECT_EQ(logGrouping(QUuid::createUuid(), QStringLiteral("durante")), AuditWrite::Written);
+    ASSERT_TRUE(restart.waitForFinished(60000));
+    EXPECT_TRUE(AuditOutbox(AuditOutbox::directoryFor(m_db->connectionString())).isEmpty());
+    m_db->admin().setConnected(false);
+    m_db->admin().setConnected(true);
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO")),
+              QStringLiteral("2"));
+}
+
+TEST_F(AuditOutage, AServerStoppedBetweenCommitAndAuditLeavesOneEntryAndOneGroup)
+{
+    TestDatabase &db = *m_db;
+    const QString &folder = m_folder;
     StoreBuilder(db).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
     TrdmJuntarMesa module;
     rdmJuntarMesa = &module;
@@ -53,28 +102,14 @@ TEST(AuditOutage, AServerStoppedBetweenCommitAndAuditLeavesOneEntryAndOneGroup)
     const QUuid operation = QUuid::createUuid();
     GroupingOutcome outcome;
     ASSERT_TRUE(succeeded(setICriaJuncao(F, L, QStringLiteral("02_01_"), operation, &outcome)));
-    ASSERT_EQ(writeAuditEntry(QUuid::createUuid(), F, QStringLiteral("001"),
-                              QStringLiteral("AGR_MES"), QStringLiteral("0042"),
-                              QStringLiteral("João"), 0, QStringLiteral("Agrupamento de mesa."),
-                              QStringLiteral("antes")),
-              AuditWrite::Written)
+    ASSERT_EQ(logGrouping(QUuid::createUuid(), QStringLiteral("antes")), AuditWrite::Written)
         << "the package's connection is open when the server goes";
 
     // Down for 8 s: longer than the retries of the audit write.
     QProcess restart;
-    restart.start(QStringLiteral(PG_TEST_SERVER),
-                  {QStringLiteral("restart"), folder, QStringLiteral("8")});
-    QElapsedTimer waited;
-    waited.start();
-    while (serverAnswers(db.connectionString()) && waited.elapsed() < 5000)
-        QThread::msleep(50);
-    ASSERT_FALSE(serverAnswers(db.connectionString())) << "the server did not stop";
-
-    const AuditWrite written = writeAuditEntry(
-        operation, F, QStringLiteral("001"), QStringLiteral("AGR_MES"), QStringLiteral("0042"),
-        QStringLiteral("João"), 0, QStringLiteral("Agrupamento de mesa."),
-        QStringLiteral("Mesas agrupadas: 02_01_"));
-    EXPECT_EQ(written, AuditWrite::Pending);
+    stopServer(restart, folder, db.connectionString(), 8);
+    EXPECT_EQ(logGrouping(operation, QStringLiteral("Mesas agrupadas: 02_01_")),
+              AuditWrite::Pending);
     const AuditOutbox outbox(AuditOutbox::directoryFor(db.connectionString()));
     EXPECT_EQ(outbox.pending().size(), 1);
 
@@ -102,7 +137,6 @@ TEST(AuditOutage, AServerStoppedBetweenCommitAndAuditLeavesOneEntryAndOneGroup)
               QList<QStringList> {{QStringLiteral("Mesas agrupadas: 02_01_")}});
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO")),
               QStringLiteral("2"));
-    closeFiscalConnection();
     rdmJuntarMesa = nullptr;
 }
 
