@@ -32,32 +32,32 @@ private:
 };
 
 // The grouped tables in the order of the list sent: "03_02_01_" with 02 left out gives "03_01_".
-QString listaGravada(const QString &mesas, const QStringList &agrupadas)
+QString writtenList(const QString &list, const QStringList &grouped)
 {
-    QString lista;
-    for (const QString &mesa : tableListEntries(mesas)) {
-        if (agrupadas.contains(mesa))
-            lista += mesa + u'_';
+    QString written;
+    for (const QString &table : tableListEntries(list)) {
+        if (grouped.contains(table))
+            written += table + u'_';
     }
-    return lista;
+    return written;
 }
 
-QString naoAgrupadas(const QList<LeftOutTable> &deixadas)
+QString leftOutNotice(const QList<LeftOutTable> &leftOut)
 {
-    return QStringLiteral("Mesas não agrupadas: %1.").arg(describeLeftOut(deixadas));
+    return QStringLiteral("Mesas não grouped: %1.").arg(describeLeftOut(leftOut));
 }
 
-QString gravadoComPendencias(const QString &grupo, const QStringList &pendencias)
+QString writtenWithPendingNotice(const QString &group, const QStringList &pending)
 {
     return QStringLiteral("O agrupamento %1 está gravado; não é preciso confirmá-lo de novo. "
                           "Pendente: %2.")
-        .arg(grupo, pendencias.join(QStringLiteral("; ")));
+        .arg(group, pending.join(QStringLiteral("; ")));
 }
 
-QString textoDoErro(std::exception_ptr erro)
+QString errorText(std::exception_ptr error)
 {
     try {
-        std::rethrow_exception(erro);
+        std::rethrow_exception(error);
     } catch (const EMensagemMetodo &e) {
         return e.message();
     } catch (const std::exception &e) {
@@ -83,24 +83,24 @@ void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
         Aviso(msgPadrao.Msg(QStringLiteral("OPEINV")), tmBloqueio);
         return;
     }
-    if (RecusaSeparador(2))
+    if (refuseSeparatorTables(2))
         return;
     if (!Pergunta(msgPadrao.Msg(QStringLiteral("CONF"))))
         return;
     m_operationId = QUuid::createUuid();
     const DetachedControls detached(cdsMesaJun);
-    const QList<LeftOutTable> comSeparador = MesasComSeparador();
+    const QList<LeftOutTable> withSeparator = tablesWithSeparator();
     const QString mesas = MontaListaMesas();
     GroupingOutcome outcome;
     MensagemMetodo(setICriaJuncao(CdFilial, CdLoja, mesas, m_operationId, &outcome), true, 0,
                    QStringLiteral("setICriaJuncao"), QString::fromLatin1(UnitName),
                    contexto({CdFilial, CdLoja, mesas}), IdEsquema);
     NrJunMesaAtual = outcome.NRJUNMESA;
-    outcome.leftOut = comSeparador + outcome.leftOut;
-    ConcluiGravacao(outcome,
-                    msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes")) + u' '
-                        + listaGravada(mesas, outcome.grouped),
-                    true);
+    outcome.leftOut = withSeparator + outcome.leftOut;
+    finishCommittedWrite(outcome,
+                         msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes")) + u' '
+                             + writtenList(mesas, outcome.grouped),
+                         true);
 }
 
 void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
@@ -125,101 +125,101 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
         Aviso(msgPadrao.Msg(QStringLiteral("Conta_Solicitada")), tmInformacao);
         return;
     }
-    if (RecusaSeparador(1))
+    if (refuseSeparatorTables(1))
         return;
     if (!Pergunta(msgPadrao.Msg(QStringLiteral("CONF"))))
         return;
     m_operationId = QUuid::createUuid();
     const DetachedControls detached(cdsMesaJun);
-    const QList<LeftOutTable> comSeparador = MesasComSeparador();
+    const QList<LeftOutTable> withSeparator = tablesWithSeparator();
     const QString mesas = MontaListaMesas();
     GroupingOutcome outcome;
     MensagemMetodo(setInsereMesa(CdFilial, CdLoja, NrJunMesaAtual, mesas, m_operationId, &outcome),
                    true, 0, QStringLiteral("setInsereMesa"), QString::fromLatin1(UnitName),
                    contexto({CdFilial, CdLoja, NrJunMesaAtual, mesas}), IdEsquema);
-    outcome.leftOut = comSeparador + outcome.leftOut;
-    ConcluiGravacao(outcome,
-                    msgPadrao.Msg(QStringLiteral("Mot_Agrup")) + u' ' + NrJunMesaAtual + u' '
-                        + msgPadrao.Msg(QStringLiteral("Mot_Agr_Adi")) + u' '
-                        + listaGravada(mesas, outcome.grouped) + u'.',
-                    false);
+    outcome.leftOut = withSeparator + outcome.leftOut;
+    finishCommittedWrite(outcome,
+                         msgPadrao.Msg(QStringLiteral("Mot_Agrup")) + u' ' + NrJunMesaAtual + u' '
+                             + msgPadrao.Msg(QStringLiteral("Mot_Agr_Adi")) + u' '
+                             + writtenList(mesas, outcome.grouped) + u'.',
+                         false);
 }
 
 // From here on the group is committed: whatever fails (the audit entry, the reload, the seats)
 // is told to the cashier as pending and the screen closes as after a success, so that the same
 // selection is never offered, nor written, again.
-void TfrmJuntarMesa::ConcluiGravacao(const GroupingOutcome &outcome, const QString &detalhe,
-                                     bool registroAntes)
+void TfrmJuntarMesa::finishCommittedWrite(const GroupingOutcome &outcome, const QString &detail,
+                                          bool auditFirst)
 {
-    Pendencias pendencias;
+    PendingSteps pending;
     try {
-        if (registroAntes)
-            RegistraAgrupamento(detalhe, pendencias);
+        if (auditFirst)
+            writeGroupingAudit(detail, pending);
         Aviso(msgPadrao.Msg(QStringLiteral("TRANSOK")), tmInformacao);
         if (!outcome.leftOut.isEmpty())
-            Aviso(naoAgrupadas(outcome.leftOut), tmInformacao);
-        if (!registroAntes)
-            RegistraAgrupamento(detalhe, pendencias);
-        EtapaAposGravacao(pendencias, QStringLiteral("as listas de mesas não foram recarregadas"),
-                          [this] { CarregaMesas(); });
-        EtapaAposGravacao(pendencias, QStringLiteral("os lugares das mesas não foram renumerados"),
-                          [this] { AtualizaPosicoes(NrJunMesaAtual, cdsMesaJun); });
-        if (!pendencias.textos.isEmpty())
-            Aviso(gravadoComPendencias(NrJunMesaAtual, pendencias.textos),
-                  pendencias.falha ? tmBloqueio : tmInformacao);
+            Aviso(leftOutNotice(outcome.leftOut), tmInformacao);
+        if (!auditFirst)
+            writeGroupingAudit(detail, pending);
+        runAfterCommit(pending, QStringLiteral("as listas de mesas não foram recarregadas"),
+                       [this] { CarregaMesas(); });
+        runAfterCommit(pending, QStringLiteral("os lugares das mesas não foram renumerados"),
+                       [this] { AtualizaPosicoes(NrJunMesaAtual, cdsMesaJun); });
+        if (!pending.texts.isEmpty())
+            Aviso(writtenWithPendingNotice(NrJunMesaAtual, pending.texts),
+                  pending.failed ? tmBloqueio : tmInformacao);
     } catch (...) {
         // A message that cannot be shown must not keep the written selection on the screen.
     }
     close();
 }
 
-void TfrmJuntarMesa::RegistraAgrupamento(const QString &detalhe, Pendencias &pendencias)
+void TfrmJuntarMesa::writeGroupingAudit(const QString &detail, PendingSteps &pending)
 {
     try {
-        if (LogAgrupamento(detalhe) == AuditWrite::Pending)
-            pendencias.textos.append(
+        if (LogAgrupamento(detail) == AuditWrite::Pending)
+            pending.texts.append(
                 QStringLiteral("o registro de auditoria ficou guardado neste terminal e será "
                                "gravado assim que o banco de dados responder"));
     } catch (...) {
-        pendencias.textos.append(QStringLiteral("o registro de auditoria não foi gravado (%1)")
-                                     .arg(textoDoErro(std::current_exception())));
-        pendencias.falha = true;
+        pending.texts.append(QStringLiteral("o registro de auditoria não foi gravado (%1)")
+                                 .arg(errorText(std::current_exception())));
+        pending.failed = true;
     }
 }
 
-void TfrmJuntarMesa::EtapaAposGravacao(Pendencias &pendencias, const QString &oQueFaltou,
-                                       const std::function<void()> &etapa)
+void TfrmJuntarMesa::runAfterCommit(PendingSteps &pending, const QString &whatWasNotDone,
+                                    const std::function<void()> &step)
 {
     try {
-        etapa();
+        step();
     } catch (...) {
-        pendencias.textos.append(
-            QStringLiteral("%1 (%2)").arg(oQueFaltou, textoDoErro(std::current_exception())));
-        pendencias.falha = true;
+        pending.texts.append(
+            QStringLiteral("%1 (%2)").arg(whatWasNotDone, errorText(std::current_exception())));
+        pending.failed = true;
     }
 }
 
 // Tables whose number holds the list's separator cannot be written in the list; when too few
 // others are left the confirmation is refused before anything is written.
-bool TfrmJuntarMesa::RecusaSeparador(int minimo)
+bool TfrmJuntarMesa::refuseSeparatorTables(int minimum)
 {
-    const QList<LeftOutTable> comSeparador = MesasComSeparador();
-    if (comSeparador.isEmpty() || cdsMesaJun.RecordCount() - comSeparador.size() >= minimo)
+    const QList<LeftOutTable> withSeparator = tablesWithSeparator();
+    if (withSeparator.isEmpty() || cdsMesaJun.RecordCount() - withSeparator.size() >= minimum)
         return false;
-    Aviso(QStringLiteral("Operação bloqueada. %1").arg(naoAgrupadas(comSeparador)), tmBloqueio);
+    Aviso(QStringLiteral("Operação bloqueada. %1").arg(leftOutNotice(withSeparator)), tmBloqueio);
     return true;
 }
 
-QList<LeftOutTable> TfrmJuntarMesa::MesasComSeparador()
+QList<LeftOutTable> TfrmJuntarMesa::tablesWithSeparator()
 {
-    QList<LeftOutTable> mesas;
-    const int coluna = cdsMesaJun.fieldIndex(NRMESA);
-    for (int linha = 0; coluna >= 0 && linha < cdsMesaJun.RecordCount(); ++linha) {
-        const QString mesa = fieldText(cdsMesaJun.value(linha, coluna));
-        if (mesa.contains(u'_'))
-            mesas.append({mesa, separatorReason()});
+    QList<LeftOutTable> tables;
+    const int column = cdsMesaJun.fieldIndex(NRMESA);
+    for (int row = 0; column >= 0 && row < cdsMesaJun.RecordCount(); ++row) {
+        const QString table = fieldText(cdsMesaJun.value(row, column));
+        if (table.contains(u'_'))
+            tables.append({table, separatorReason()});
     }
-    return mesas;
+    return tables;
 }
 
 // Tables 01, 02 and 03 give 03_02_01_: each number and "_" goes in front of the text so far; a

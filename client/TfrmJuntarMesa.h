@@ -122,18 +122,18 @@ private:
     void ConfirmaNovoAgrupamento();
     void ConfirmaAdicaoAoAgrupamento();
     // What stayed undone after a committed group write, for the cashier.
-    struct Pendencias
+    struct PendingSteps
     {
-        QStringList textos;
-        bool falha = false;
+        QStringList texts;
+        bool failed = false;
     };
-    void ConcluiGravacao(const GroupingOutcome &outcome, const QString &detalhe,
-                         bool registroAntes);
-    void RegistraAgrupamento(const QString &detalhe, Pendencias &pendencias);
-    void EtapaAposGravacao(Pendencias &pendencias, const QString &oQueFaltou,
-                           const std::function<void()> &etapa);
-    bool RecusaSeparador(int minimo);
-    QList<LeftOutTable> MesasComSeparador();
+    void finishCommittedWrite(const GroupingOutcome &outcome, const QString &detail,
+                              bool auditFirst);
+    void writeGroupingAudit(const QString &detail, PendingSteps &pending);
+    void runAfterCommit(PendingSteps &pending, const QString &whatWasNotDone,
+                        const std::function<void()> &step);
+    bool refuseSeparatorTables(int minimum);
+    QList<LeftOutTable> tablesWithSeparator();
     // The confirmation being written, made when the cashier answers Sim.
     QUuid m_operationId;
     // Runs an event handler under the general error handler.

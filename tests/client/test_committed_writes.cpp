@@ -137,13 +137,13 @@ TEST_P(CommittedWrites, ARefusedAuditEntryWaitsAndTheNextOpeningWritesIt)
     LogControleAcess = &LogControleAcessEntry;
     const bool sqlite = GetParam() == Engine::SQLite;
     if (sqlite) {
-        db().exec(QStringLiteral("CREATE TRIGGER recusa_log BEFORE INSERT ON LOGCONTROLEACESSO "
+        db().exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON LOGCONTROLEACESSO "
                                  "BEGIN SELECT RAISE(ABORT, 'log recusado'); END"));
     } else {
-        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION recusa_log() RETURNS trigger AS $$ "
+        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_log() RETURNS trigger AS $$ "
                                  "BEGIN RAISE EXCEPTION 'log recusado'; END $$ LANGUAGE plpgsql"));
-        db().exec(QStringLiteral("CREATE TRIGGER recusa_log BEFORE INSERT ON LOGCONTROLEACESSO "
-                                 "FOR EACH ROW EXECUTE FUNCTION recusa_log()"));
+        db().exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON LOGCONTROLEACESSO "
+                                 "FOR EACH ROW EXECUTE FUNCTION refuse_log()"));
     }
 
     confirm({}, {QStringLiteral("01"), QStringLiteral("02")}, {}, 2);
@@ -158,8 +158,8 @@ TEST_P(CommittedWrites, ARefusedAuditEntryWaitsAndTheNextOpeningWritesIt)
     const AuditOutbox outbox(AuditOutbox::directoryFor(db().connectionString()));
     ASSERT_EQ(outbox.pending().size(), 1);
 
-    db().exec(sqlite ? QStringLiteral("DROP TRIGGER recusa_log")
-                     : QStringLiteral("DROP TRIGGER recusa_log ON LOGCONTROLEACESSO"));
+    db().exec(sqlite ? QStringLiteral("DROP TRIGGER refuse_log")
+                     : QStringLiteral("DROP TRIGGER refuse_log ON LOGCONTROLEACESSO"));
     openScreen({});
     openScreen({});
     closeFiscalConnection();

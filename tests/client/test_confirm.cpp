@@ -371,16 +371,17 @@ TEST_P(Confirm, AStoreWithoutGroupsAfterTheWriteIsToldSoInWords)
         click(form.sbtAdicionarT);
         // Something ungroups everything the moment the table joins.
         if (GetParam() == Engine::SQLite) {
-            db().exec(QStringLiteral(
-                "CREATE TRIGGER desfaz AFTER INSERT ON MESAJUNCAO BEGIN DELETE FROM MESAJUNCAO; "
-                "DELETE FROM JUNCAOMESA; END"));
+            db().exec(QStringLiteral("CREATE TRIGGER ungroup_all AFTER INSERT ON MESAJUNCAO BEGIN "
+                                     "DELETE FROM MESAJUNCAO; "
+                                     "DELETE FROM JUNCAOMESA; END"));
         } else {
             db().exec(QStringLiteral(
-                "CREATE OR REPLACE FUNCTION desfaz() RETURNS trigger AS $$ BEGIN "
+                "CREATE OR REPLACE FUNCTION ungroup_all() RETURNS trigger AS $$ BEGIN "
                 "DELETE FROM MESAJUNCAO; DELETE FROM JUNCAOMESA; RETURN NULL; END $$ "
                 "LANGUAGE plpgsql"));
-            db().exec(QStringLiteral("CREATE TRIGGER desfaz AFTER INSERT ON MESAJUNCAO FOR EACH "
-                                     "STATEMENT EXECUTE FUNCTION desfaz()"));
+            db().exec(
+                QStringLiteral("CREATE TRIGGER ungroup_all AFTER INSERT ON MESAJUNCAO FOR EACH "
+                               "STATEMENT EXECUTE FUNCTION ungroup_all()"));
         }
         click(form.sbtConfirmar);
     });

@@ -144,10 +144,12 @@ TEST_P(Concurrency, RacingAdditionsWithoutTheIndexPutEachTableInOneGroup)
     if (GetParam() == Engine::PostgreSQL) {
         // Each membership takes a while, so that both writes are inside their transactions at
         // once (SQLite writers queue for the file's write lock from the start anyway).
-        db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION lenta() RETURNS trigger AS $$ BEGIN "
-                               "PERFORM pg_sleep(0.1); RETURN NEW; END $$ LANGUAGE plpgsql"));
-        db.exec(QStringLiteral("CREATE TRIGGER lenta BEFORE INSERT ON MESAJUNCAO FOR EACH ROW "
-                               "EXECUTE FUNCTION lenta()"));
+        db.exec(
+            QStringLiteral("CREATE OR REPLACE FUNCTION slow_insert() RETURNS trigger AS $$ BEGIN "
+                           "PERFORM pg_sleep(0.1); RETURN NEW; END $$ LANGUAGE plpgsql"));
+        db.exec(
+            QStringLiteral("CREATE TRIGGER slow_insert BEFORE INSERT ON MESAJUNCAO FOR EACH ROW "
+                           "EXECUTE FUNCTION slow_insert()"));
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("JUNTAMESA_CONEXAO"), db.connectionString());

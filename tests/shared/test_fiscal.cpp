@@ -299,19 +299,19 @@ void refuseAuditEntries(TestDatabase &db, bool refuse)
 {
     const bool sqlite = db.engine() == Engine::SQLite;
     if (!refuse) {
-        db.exec(sqlite ? QStringLiteral("DROP TRIGGER recusa_log")
-                       : QStringLiteral("DROP TRIGGER recusa_log ON LOGCONTROLEACESSO"));
+        db.exec(sqlite ? QStringLiteral("DROP TRIGGER refuse_log")
+                       : QStringLiteral("DROP TRIGGER refuse_log ON LOGCONTROLEACESSO"));
         return;
     }
     if (sqlite) {
-        db.exec(QStringLiteral("CREATE TRIGGER recusa_log BEFORE INSERT ON LOGCONTROLEACESSO "
+        db.exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON LOGCONTROLEACESSO "
                                "BEGIN SELECT RAISE(ABORT, 'log recusado'); END"));
         return;
     }
-    db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION recusa_log() RETURNS trigger AS $$ BEGIN "
+    db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_log() RETURNS trigger AS $$ BEGIN "
                            "RAISE EXCEPTION 'log recusado'; END $$ LANGUAGE plpgsql"));
-    db.exec(QStringLiteral("CREATE TRIGGER recusa_log BEFORE INSERT ON LOGCONTROLEACESSO FOR EACH "
-                           "ROW EXECUTE FUNCTION recusa_log()"));
+    db.exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON LOGCONTROLEACESSO FOR EACH "
+                           "ROW EXECUTE FUNCTION refuse_log()"));
 }
 
 AuditWrite logOperation(const QUuid &operation, const QString &detalhe,
