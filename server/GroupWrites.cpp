@@ -138,13 +138,15 @@ QList<IndexColumn> uniqueIndexColumns(AdoConnection &connection)
     return columns;
 }
 
+// Names no index, so that it is never taken for a lost race on the index itself.
 QString missingIndexText(const QString &why)
 {
     return QStringLiteral("O banco de dados não tem o índice único de MESAJUNCAO sobre (CDFILIAL, "
                           "CDLOJA, NRMESA), que impede uma mesa em dois agrupamentos%1. Nenhum "
-                          "agrupamento será gravado até que ele exista: peça ao suporte que o "
-                          "crie (%2) e abra a tela de novo.")
-        .arg(why, CreateUniqueIndex);
+                          "agrupamento será gravado até que ele exista: peça ao suporte que crie "
+                          "um índice único em MESAJUNCAO (CDFILIAL, CDLOJA, NRMESA) e abra a tela "
+                          "de novo.")
+        .arg(why);
 }
 
 bool hasOperationColumn(AdoConnection &connection)

@@ -4,11 +4,13 @@
 #include "DatabaseFixture.h"
 #include "HostileValues.h"
 #include "StoreBuilder.h"
+#include "db/DbSchema.h"
 #include "platform/DataPacketFile.h"
 #include "platform/DatabaseError.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -283,6 +285,14 @@ TEST_P(Cli, DbInitGivesAnOlderDatabaseWhatItLacks)
     if (GetParam() == Engine::Odbc)
         GTEST_SKIP() << "the schema is ours on SQLite and PostgreSQL";
     TestDatabase &db = *m_db;
+    // The server engines share one database per run: leave it with our schema whole.
+    const auto restore = qScopeGuard([&db] {
+        try {
+            createSchema(db.admin());
+        } catch (const DatabaseError &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
     db.exec(QStringLiteral("DROP INDEX MESAJUNCAO_MESA"));
     db.exec(QStringLiteral("DROP INDEX LOGCONTROLEACESSO_OPERACAO"));
     db.exec(QStringLiteral("ALTER TABLE JUNCAOMESA DROP COLUMN OPERATIONID"));

@@ -1,12 +1,14 @@
 #include "DatabaseFixture.h"
 #include "PacketText.h"
 #include "StoreBuilder.h"
+#include "db/DbSchema.h"
 #include "platform/DatabaseError.h"
 #include "server/GroupWrites.h"
 #include "server/Srv_Dul47152.h"
 #include "server/Statements.h"
 #include "server/TrdmJuntarMesa.h"
 
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <sqlite3.h>
 
@@ -477,8 +479,6 @@ TEST_P(Writes, AMembershipNeedsItsGroup)
 // a database that cannot have it, or is not ours, refuses group writes and says what it lacks.
 TEST_P(Writes, GroupWritesNeedTheOneGroupPerTableIndex)
 {
-    if (GetParam() == Engine::Odbc)
-        GTEST_SKIP() << "the catalog is read through the PostgreSQL driver";
     StoreBuilder(db())
         .mesaOcupada(QStringLiteral("01"))
         .mesaOcupada(QStringLiteral("02"))
@@ -488,6 +488,15 @@ TEST_P(Writes, GroupWritesNeedTheOneGroupPerTableIndex)
         rdmJuntarMesa->adcJuntarMesa.setConnected(true);
     };
     const QString drop = QStringLiteral("DROP INDEX MESAJUNCAO_MESA");
+    // The server engines share one database per run: leave it with our schema whole.
+    const auto restore = qScopeGuard([this] {
+        db().exec(QStringLiteral("DELETE FROM MESAJUNCAO"));
+        try {
+            createSchema(db().admin());
+        } catch (const DatabaseError &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
 
     db().exec(drop);
     reconnect();
@@ -524,7 +533,9 @@ TEST_P(Writes, GroupWritesNeedTheOneGroupPerTableIndex)
     reconnect();
     const ResultVariant foreign = setInsereMesa(F, L, QStringLiteral("40"), QStringLiteral("03_"));
     ASSERT_TRUE(isErrorText(foreign));
-    EXPECT_TRUE(std::get<QString>(foreign).contains(QStringLiteral("CREATE UNIQUE INDEX")));
+    EXPECT_TRUE(std::get<QString>(foreign).contains(
+        QStringLiteral("crie um índice único em MESAJUNCAO (CDFILIAL, CDLOJA, NRMESA)")))
+        << std::get<QString>(foreign).toStdString();
     EXPECT_TRUE(members(QStringLiteral("40")).isEmpty());
 }
 
