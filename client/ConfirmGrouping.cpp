@@ -44,7 +44,7 @@ QString writtenList(const QString &list, const QStringList &grouped)
 
 QString leftOutNotice(const QList<LeftOutTable> &leftOut)
 {
-    return QStringLiteral("Mesas não grouped: %1.").arg(describeLeftOut(leftOut));
+    return QStringLiteral("Mesas não agrupadas: %1.").arg(describeLeftOut(leftOut));
 }
 
 QString writtenWithPendingNotice(const QString &group, const QStringList &pending)

@@ -78,7 +78,8 @@ TEST_P(CommittedWrites, TablesLeftOutAreToldAfterTheSuccess)
     EXPECT_EQ(recorder().texts(),
               (QStringList {CONF, TRANSOK,
                             QStringLiteral("Mesas não agrupadas: mesa 03: já está no agrupamento "
-                                           "9.")}));
+                                           "9.")}))
+        << recorder().texts().join(u'|').toStdString();
     ASSERT_EQ(recorder().auditEntries().size(), 1);
     EXPECT_EQ(recorder().auditEntries().first().last(), QStringLiteral("Mesas agrupadas: 02_01_"));
     EXPECT_TRUE(m_closed);
