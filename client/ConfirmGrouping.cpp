@@ -85,7 +85,7 @@ void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
     }
     if (refuseSeparatorTables(2))
         return;
-    if (!Pergunta(msgPadrao.Msg(QStringLiteral("CONF"))))
+    if (!PerguntaComPrevia(GroupingPath::NewGroup))
         return;
     m_operationId = QUuid::createUuid();
     const DetachedControls detached(cdsMesaJun);
@@ -100,7 +100,7 @@ void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
     finishCommittedWrite(outcome,
                          msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes")) + u' '
                              + writtenList(mesas, outcome.grouped),
-                         true);
+                         GroupingPath::NewGroup);
 }
 
 void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
@@ -127,7 +127,7 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
     }
     if (refuseSeparatorTables(1))
         return;
-    if (!Pergunta(msgPadrao.Msg(QStringLiteral("CONF"))))
+    if (!PerguntaComPrevia(GroupingPath::Addition))
         return;
     m_operationId = QUuid::createUuid();
     const DetachedControls detached(cdsMesaJun);
@@ -142,15 +142,17 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
                          msgPadrao.Msg(QStringLiteral("Mot_Agrup")) + u' ' + NrJunMesaAtual + u' '
                              + msgPadrao.Msg(QStringLiteral("Mot_Agr_Adi")) + u' '
                              + writtenList(mesas, outcome.grouped) + u'.',
-                         false);
+                         GroupingPath::Addition);
 }
 
 // From here on the group is committed: whatever fails (the audit entry, the reload, the seats)
 // is told to the cashier as pending and the screen closes as after a success, so that the same
 // selection is never offered, nor written, again.
 void TfrmJuntarMesa::finishCommittedWrite(const GroupingOutcome &outcome, const QString &detail,
-                                          bool auditFirst)
+                                          GroupingPath path)
 {
+    // A new group's entry comes before the success message, an addition's after it.
+    const bool auditFirst = path == GroupingPath::NewGroup;
     PendingSteps pending;
     try {
         if (auditFirst)
@@ -163,7 +165,7 @@ void TfrmJuntarMesa::finishCommittedWrite(const GroupingOutcome &outcome, const 
         runAfterCommit(pending, QStringLiteral("as listas de mesas não foram recarregadas"),
                        [this] { CarregaMesas(); });
         runAfterCommit(pending, QStringLiteral("os lugares das mesas não foram renumerados"),
-                       [this] { AtualizaPosicoes(NrJunMesaAtual, cdsMesaJun); });
+                       [this, path] { AtualizaPosicoes(NrJunMesaAtual, cdsMesaJun, path); });
         if (!pending.texts.isEmpty())
             Aviso(writtenWithPendingNotice(NrJunMesaAtual, pending.texts),
                   pending.failed ? tmBloqueio : tmInformacao);

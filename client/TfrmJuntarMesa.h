@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/SeatRenumbering.h"
 #include "platform/ClientDataSet.h"
 #include "platform/ClientDataSetModel.h"
 #include "server/GroupingOutcome.h"
@@ -97,7 +98,11 @@ public:
     void sbtSairClick(QObject *sender);
 
     void CarregaMesas();
-    void AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao);
+    void AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao, GroupingPath caminho);
+    void TerminaRenumeracoes();
+
+    // The confirmation's operation id, created when the cashier answers Sim.
+    QUuid m_operationId;
 
 protected:
     bool event(QEvent *event) override;
@@ -115,6 +120,8 @@ private:
     void AtualizaBotoesAposInclusao();
     void AtualizaBotoesAposRemocao();
     bool Pergunta(const QString &texto);
+    bool PerguntaComPrevia(GroupingPath caminho);
+    QString PreviaAgrupamento(GroupingPath caminho);
     void Aviso(const QString &texto, TTipoMsg tipo);
     QString MontaListaMesas();
     QString contexto(std::initializer_list<QString> partes) const;
@@ -128,14 +135,12 @@ private:
         bool failed = false;
     };
     void finishCommittedWrite(const GroupingOutcome &outcome, const QString &detail,
-                              bool auditFirst);
+                              GroupingPath path);
     void writeGroupingAudit(const QString &detail, PendingSteps &pending);
     void runAfterCommit(PendingSteps &pending, const QString &whatWasNotDone,
                         const std::function<void()> &step);
     bool refuseSeparatorTables(int minimum);
     QList<LeftOutTable> tablesWithSeparator();
-    // The confirmation being written, made when the cashier answers Sim.
-    QUuid m_operationId;
     // Runs an event handler under the general error handler.
     template<class F>
     void guarded(const char *metodo, F &&handler)

@@ -1,5 +1,6 @@
 #include "server/TrdmJuntarMesa.h"
 
+#include "db/SeatHistorySchema.h"
 #include "platform/DatabaseError.h"
 #include "server/Statements.h"
 #include "shared/database/GetStringConexVek.h"
@@ -58,6 +59,7 @@ void TrdmJuntarMesa::adcJuntarMesaBeforeConnect(AdoConnection &)
 void TrdmJuntarMesa::adcJuntarMesaAfterConnect(AdoConnection &)
 {
     SetADODBSession(adcJuntarMesa);
+    ensureSeatHistory(adcJuntarMesa);
     assValMesaJun.apply(adcJuntarMesa.dialect());
     // A membership needs its group; SQLite checks foreign keys only when asked, per connection.
     if (adcJuntarMesa.dialect() == Dialect::SQLite)
