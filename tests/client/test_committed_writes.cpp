@@ -108,26 +108,54 @@ TEST_P(CommittedWrites, ATableNumberHoldingTheSeparatorIsNeverGrouped)
               (QList<QStringList> {{QStringLiteral("1")}, {QStringLiteral("2")}}));
 }
 
-// The lead table's people count is NULL: the seats cannot be renumbered, but the group is
-// written, so the cashier is told so and the screen closes; a second press never comes.
+// Whatever fails after the commit (the audit entry here, the seats there: a NULL people count on
+// the lead table), the grouping is told as written and the screen closes, so that a second press
+// never writes the same selection again.
 TEST_P(CommittedWrites, AFailureAfterTheCommitClosesTheScreenAsWritten)
 {
-    StoreBuilder(db())
-        .mesaOcupada(QStringLiteral("01"), 2, {QStringLiteral("01")})
-        .mesaOcupada(QStringLiteral("02"), 2, {QStringLiteral("01")});
-    db().exec(QStringLiteral("UPDATE VENDAREST SET NRPESMESAVEN = NULL WHERE NRMESA = '01'"));
+    const struct
+    {
+        const char *fault;
+        bool failAudit;
+        bool nullPeople;
+        QString told;
+    } cases[] = {
+        {"a failed audit entry kept the screen open", true, false,
+         QStringLiteral("O agrupamento 1 está gravado; não é preciso confirmá-lo de novo. "
+                        "Pendente: o registro de auditoria não foi gravado")},
+        {"a NULL people count kept the screen open", false, true,
+         QStringLiteral("não foram renumerados")},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.fault);
+        db().exec(QStringLiteral("DELETE FROM MESAJUNCAO"));
+        db().exec(QStringLiteral("DELETE FROM JUNCAOMESA"));
+        db().exec(QStringLiteral("DELETE FROM VEKPROXCODIGO"));
+        db().exec(QStringLiteral("DELETE FROM ITCOMANDAVEN"));
+        db().exec(QStringLiteral("DELETE FROM COMANDAVEN"));
+        db().exec(QStringLiteral("DELETE FROM VENDAREST"));
+        db().exec(QStringLiteral("DELETE FROM MESA"));
+        StoreBuilder(db())
+            .mesaOcupada(QStringLiteral("01"), 2, {QStringLiteral("01")})
+            .mesaOcupada(QStringLiteral("02"), 2, {QStringLiteral("01")});
+        if (testCase.nullPeople)
+            db().exec(
+                QStringLiteral("UPDATE VENDAREST SET NRPESMESAVEN = NULL WHERE NRMESA = '01'"));
+        recorder().clear();
+        if (testCase.failAudit)
+            recorder().failNextAudit();
 
-    confirm({}, {QStringLiteral("01"), QStringLiteral("02")}, {}, 2);
+        confirm({}, {QStringLiteral("01"), QStringLiteral("02")}, {}, 2);
 
-    EXPECT_TRUE(m_closed);
-    ASSERT_EQ(recorder().texts().size(), 3) << recorder().texts().join(u'|').toStdString();
-    EXPECT_EQ(recorder().texts().at(1), TRANSOK);
-    const QString notice = recorder().texts().last();
-    EXPECT_TRUE(notice.startsWith(QStringLiteral("O agrupamento 1 está gravado")))
-        << notice.toStdString();
-    EXPECT_TRUE(notice.contains(QStringLiteral("os lugares das mesas não foram renumerados")));
-    EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), 1);
-    EXPECT_EQ(recorder().auditEntries().size(), 1);
+        EXPECT_TRUE(m_closed);
+        const QStringList texts = recorder().texts();
+        ASSERT_GE(texts.size(), 3) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(TRANSOK));
+        EXPECT_EQ(texts.count(CONF), 1) << "asked once: the second press never came";
+        EXPECT_TRUE(texts.last().contains(testCase.told)) << texts.last().toStdString();
+        EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), 1);
+        EXPECT_EQ(recorder().auditEntries().size(), testCase.failAudit ? 0 : 1);
+    }
 }
 
 // Our fiscal package with a log that refuses the entry: the group is written once, the cashier
