@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -343,14 +344,20 @@ private:
         for (const AttemptRecord &r : m_successes) {
             const bool pending = m_unaudited.contains({r.terminal, r.attempt});
             const QString groupText = QStringLiteral("nº %1 ").arg(r.group);
-            // The entry names the listed tables that joined, in list order.
-            QString joined;
-            for (const QString &table : r.tables.split(u'_', Qt::SkipEmptyParts)) {
-                if (m_groupOf.value(table) == r.group)
-                    joined += table + u'_';
-            }
+            // The entry names the listed tables that joined: some of the list, all now in the
+            // group.
+            const QStringList listed = r.tables.split(u'_', Qt::SkipEmptyParts);
+            const auto namesJoined = [&](const QString &detalhe) {
+                static const QRegularExpression tail(QStringLiteral("(\\S+_)\\.?$"));
+                const QStringList named
+                    = tail.match(detalhe).captured(1).split(u'_', Qt::SkipEmptyParts);
+                return !named.isEmpty()
+                    && std::all_of(named.begin(), named.end(), [&](const QString &table) {
+                           return listed.contains(table) && m_groupOf.value(table) == r.group;
+                       });
+            };
             const auto match = std::find_if(entries.begin(), entries.end(), [&](const AuditRow &a) {
-                return a.caixa == caixaOf(r) && a.detalhe.contains(joined)
+                return a.caixa == caixaOf(r) && namesJoined(a.detalhe)
                     && (r.kind == QStringLiteral("new") || a.detalhe.contains(groupText));
             });
             if (match != entries.end())
