@@ -80,7 +80,7 @@ void TfrmJuntarMesa::sbtConfirmarClick(QObject *)
 void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
 {
     if (cdsMesaJun.RecordCount() <= 1) {
-        Aviso(msgPadrao.Msg(QStringLiteral("OPEINV")), tmBloqueio);
+        Aviso(tooFewTablesMessage(), tmBloqueio);
         return;
     }
     if (refuseSeparatorTables(2))
@@ -157,7 +157,7 @@ void TfrmJuntarMesa::finishCommittedWrite(const GroupingOutcome &outcome, const 
     try {
         if (auditFirst)
             writeGroupingAudit(detail, pending);
-        Aviso(msgPadrao.Msg(QStringLiteral("TRANSOK")), tmInformacao);
+        Aviso(successMessage(), tmInformacao);
         if (!outcome.leftOut.isEmpty())
             Aviso(leftOutNotice(outcome.leftOut), tmInformacao);
         if (!auditFirst)

@@ -15,7 +15,8 @@ using namespace juntamesa::testing;
 namespace {
 
 const QString CONF = QStringLiteral("Confirma o agrupamento das mesas?");
-const QString TRANSOK = QStringLiteral("Agrupamento realizado com sucesso.");
+// The success names the group written; each case here writes group 1.
+const QString TRANSOK = QStringLiteral("Agrupamento realizado com sucesso. Agrupamento nº 1.");
 
 class CommittedWrites : public ScreenTest
 {
