@@ -42,14 +42,16 @@ const DialectTexts acmInsLogControleAcesso = {
     insertAuditEntry(u":P_DTHRLOG"),
 };
 
-const DialectTexts acmInsLogSemOperacao = {
+const DialectTexts InsertWithoutOperation = {
     insertAuditEntry(u"TO_TIMESTAMP(:P_DTHRLOG, 'YYYY-MM-DD HH24:MI:SS')", false),
     insertAuditEntry(u"CONVERT(DATETIME, :P_DTHRLOG, 120)", false),
     insertAuditEntry(u"CAST(:P_DTHRLOG AS TIMESTAMP)", false),
     insertAuditEntry(u":P_DTHRLOG", false),
 };
 
-const QString adqLogDaOperacao
+const QString LogColumnsQuery = QStringLiteral("SELECT * FROM LOGCONTROLEACESSO WHERE 1 = 0");
+
+const QString OperationLoggedQuery
     = QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO WHERE OPERATIONID = :P_OPERATIONID");
 
 // Waits between the attempts of an audit write, so that a short outage (a server restart, a
@@ -135,7 +137,7 @@ QString fitted(const QSqlRecord &columns, const QString &column, const QString &
 
 bool operationLogged(AdoConnection &connection, const QUuid &operationId)
 {
-    AdoQuery query(connection, adqLogDaOperacao);
+    AdoQuery query(connection, OperationLoggedQuery);
     query.setParameter(QStringLiteral("P_OPERATIONID"), operationId.toString(QUuid::WithoutBraces));
     query.open();
     const bool logged = query.cursor().next() && query.cursor().value(0).toLongLong() > 0;
@@ -149,7 +151,7 @@ void insertEntry(AdoConnection &connection, const PendingAuditEntry &entry,
     const Dialect dialect = connection.dialect();
     AdoCommand insert(connection,
                       withOperation ? acmInsLogControleAcesso.forDialect(dialect)
-                                    : acmInsLogSemOperacao.forDialect(dialect));
+                                    : InsertWithoutOperation.forDialect(dialect));
     const auto bind = [&](const char *column, const QString &text) {
         const QString name = QString::fromLatin1(column);
         insert.setParameter(QStringLiteral("P_") + name, fitted(columns, name, text));
@@ -170,12 +172,15 @@ void insertEntry(AdoConnection &connection, const PendingAuditEntry &entry,
     insert.execute();
 }
 
-// PostgreSQL folds the unquoted name of the table to lower case.
+// The log's columns as a query over it reports them (names and lengths), so that the look-up
+// goes through the connection's statements and their recovery of a lost session.
 QSqlRecord logColumns(AdoConnection &connection)
 {
-    const QSqlDatabase db = connection.database();
-    const QSqlRecord columns = db.record(QStringLiteral("LOGCONTROLEACESSO"));
-    return columns.isEmpty() ? db.record(QStringLiteral("logcontroleacesso")) : columns;
+    AdoQuery query(connection, LogColumnsQuery);
+    query.open();
+    const QSqlRecord columns = query.cursor().record();
+    query.close();
+    return columns;
 }
 
 // Writes the entry unless its operation already has one: the unique index on the operation id
