@@ -1,8 +1,9 @@
 // Proves what a stress run must leave behind, from the database (JUNTAMESA_CONEXAO) and the
 // terminals' logs:
 //   stress_check --snapshot FILE        records the groups and the audit log before the run
-//   stress_check --baseline FILE --logs DIR [--require-members] [--attempt-limit SECONDS]
-// prints the counts and each invariant, and exits 1 when one does not hold.
+//   stress_check --baseline FILE --logs DIR [--attempt-limit SECONDS]
+// prints the counts and each invariant, and exits 1 when one does not hold. The floor log of the
+// folder, when there is one, says which groups the rest of the point-of-sale freed meanwhile.
 #include "StressLog.h"
 #include "platform/AdoConnection.h"
 #include "platform/DatabaseError.h"
@@ -66,6 +67,17 @@ public:
                  "CDLOJA = '01'")))
             result[row.at(0)].insert(row.at(1));
         return result;
+    }
+
+    // Group rows only: a membership without its group row is no group.
+    int groupCount()
+    {
+        return rows(
+                   QStringLiteral(
+                       "SELECT COUNT(*) FROM JUNCAOMESA WHERE CDFILIAL = '0001' AND CDLOJA = '01'"))
+            .first()
+            .first()
+            .toInt();
     }
 
     qint64 lastAuditSeq()
@@ -169,12 +181,18 @@ QString caixaOf(const AttemptRecord &r)
 class Checker
 {
 public:
-    Checker(Database &db, Baseline baseline, TerminalHistory history)
+    Checker(Database &db, Baseline baseline, TerminalHistory history, QList<FloorEvent> floor)
         : m_db(db)
         , m_baseline(std::move(baseline))
         , m_history(std::move(history))
         , m_groups(db.groups())
     {
+        for (const FloorEvent &e : floor) {
+            if (e.event == QStringLiteral("freed")) {
+                m_freed.insert(e.group, QSet<QString>(e.tables.cbegin(), e.tables.cend()));
+                m_freedAt.insert(e.group, e.ms);
+            }
+        }
         for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
             for (const QString &table : *it)
                 m_groupOf.insert(table, it.key());
@@ -208,30 +226,38 @@ public:
                     counts.value(QStringLiteral("success")) - creations,
                     counts.value(QStringLiteral("refusal")), counts.value(QStringLiteral("error")),
                     counts.value(QStringLiteral("noop")), int(m_history.unfinished.size()));
+        std::printf("groups freed by the floor meanwhile %d; groups left %d\n", int(m_freed.size()),
+                    int(m_groups.size()));
     }
 
-    void run(Verdicts &v, bool requireMembers, int attemptLimitSeconds)
+    void run(Verdicts &v, int attemptLimitSeconds)
     {
         v.check("no table in two groups",
                 duplicates(QStringLiteral("MESAJUNCAO"), QStringLiteral("NRMESA")));
         v.check("group numbers unique per branch and store",
                 duplicates(QStringLiteral("JUNCAOMESA"), QStringLiteral("NRJUNMESA")));
         v.check("every membership has its group", orphanMemberships());
+        v.check("every group has a member", emptyGroups());
+        v.check("every table grouped in the run is occupied with an open sale",
+                groupedButNotOccupied());
+        v.check("the floor freed only groups of the run", freedBaseline());
         v.check("the groups there before are all still there", lostGroups());
-        v.check("groups created = successful creations (+ whole groups of killed terminals)",
+        v.check("groups left = groups before + successful creations (+ whole groups of killed "
+                "terminals) - groups freed",
                 createdCount());
         v.check("every success is in the database", successesStored());
         v.check("every success has its audit entry and no other attempt has one", audit());
         v.check("every grouped table was listed by a success for its group", membersListed());
         v.check("a killed terminal left its group whole or not at all", killedAtomic());
-        if (requireMembers)
-            v.check("every group has a member", emptyGroups());
         v.check("every attempt finished within the time limit", slowAttempts(attemptLimitSeconds));
     }
 
 private:
     // The audit-log entry goes on the fiscal package's own connection after the group's commit;
-    // a server lost between the two leaves the grouping written and its entry missing.
+    // a server lost between the two leaves the grouping written and its entry missing. This is
+    // the one place that excuses a missing entry: once a failed entry waits in the terminal's
+    // audit outbox (drained by each terminal's last screen opening), drop the excuse so that
+    // every success must have exactly one entry.
     static bool auditFailedAfterWrite(const AttemptRecord &r)
     {
         return r.outcome == QStringLiteral("error")
@@ -262,6 +288,33 @@ private:
         return faults;
     }
 
+    // The screen groups only occupied tables with an open sale, checked at write time: a table
+    // the floor freed meanwhile never joins a group.
+    QStringList groupedButNotOccupied()
+    {
+        QStringList faults;
+        for (const QStringList &row : m_db.rows(QStringLiteral(
+                 "SELECT MJ.NRJUNMESA, MJ.NRMESA FROM MESAJUNCAO MJ WHERE MJ.CDFILIAL = '0001' "
+                 "AND MJ.CDLOJA = '01' AND NOT EXISTS (SELECT 1 FROM MESA ME, VENDAREST VE "
+                 "WHERE ME.CDFILIAL = MJ.CDFILIAL AND ME.CDLOJA = MJ.CDLOJA AND ME.NRMESA = "
+                 "MJ.NRMESA AND ME.IDSTMESAAUX = 'O' AND VE.CDFILIAL = ME.CDFILIAL AND "
+                 "VE.CDLOJA = ME.CDLOJA AND VE.NRMESA = ME.NRMESA AND VE.DTHRFECHMESA IS NULL)"))) {
+            if (!m_baseline.groups.contains(row.at(0)))
+                faults.append(QStringLiteral("table %1 of group %2").arg(row.at(1), row.at(0)));
+        }
+        return faults;
+    }
+
+    QStringList freedBaseline() const
+    {
+        QStringList faults;
+        for (auto it = m_freed.cbegin(); it != m_freed.cend(); ++it) {
+            if (m_baseline.groups.contains(it.key()))
+                faults.append(QStringLiteral("group %1 was there before the run").arg(it.key()));
+        }
+        return faults;
+    }
+
     QStringList lostGroups() const
     {
         QStringList faults;
@@ -285,7 +338,7 @@ private:
                                                                                       : QString();
     }
 
-    QStringList createdCount() const
+    QStringList createdCount()
     {
         int expected = int(m_baseline.groups.size());
         for (const AttemptRecord &r : m_successes)
@@ -295,11 +348,11 @@ private:
             killedWhole += !wholeGroupOf(r).isEmpty();
         if (killedWhole > 0)
             std::printf("  (%d killed terminals had committed before they died)\n", killedWhole);
-        if (m_groups.size() == expected + killedWhole)
+        expected += killedWhole - int(m_freed.size());
+        const int found = m_db.groupCount();
+        if (found == expected)
             return {};
-        return {QStringLiteral("%1 groups in the database, %2 expected")
-                    .arg(m_groups.size())
-                    .arg(expected + killedWhole)};
+        return {QStringLiteral("%1 groups in the database, %2 expected").arg(found).arg(expected)};
     }
 
     // The group a success wrote to: the one added to, the one the terminal saw, or the one the
@@ -309,7 +362,33 @@ private:
         if (!r.group.isEmpty())
             return r.group;
         const QStringList tables = r.tableNumbers();
-        return tables.isEmpty() ? QString() : m_groupOf.value(tables.first());
+        if (tables.isEmpty())
+            return {};
+        if (m_groupOf.contains(tables.first()))
+            return m_groupOf.value(tables.first());
+        return freedGroupOf(r);
+    }
+
+    // A new group the floor freed before the terminal looked for it: the first freed after the
+    // confirmation that held one of the listed tables.
+    QString freedGroupOf(const AttemptRecord &r) const
+    {
+        const QStringList tables = r.tableNumbers();
+        QString found;
+        for (auto it = m_freed.cbegin(); it != m_freed.cend(); ++it) {
+            const qint64 at = m_freedAt.value(it.key());
+            const bool holds = std::any_of(tables.cbegin(), tables.cend(),
+                                           [&](const QString &t) { return it->contains(t); });
+            if (holds && at > r.confirmedMs && (found.isEmpty() || at < m_freedAt.value(found)))
+                found = it.key();
+        }
+        return found;
+    }
+
+    // A group's tables: those in the database, or those it held when the floor freed it.
+    QSet<QString> membersOf(const QString &group) const
+    {
+        return m_freed.contains(group) ? m_freed.value(group) : m_groups.value(group);
     }
 
     QStringList successesStored() const
@@ -318,13 +397,15 @@ private:
         int taken = 0;
         for (const AttemptRecord &r : m_successes) {
             const QString group = groupOf(r);
+            const QSet<QString> members = membersOf(group);
             bool holdsOne = false;
             bool allElsewhere = true;
             for (const QString &table : r.tableNumbers()) {
-                holdsOne |= m_groupOf.value(table) == group;
-                allElsewhere &= !m_groupOf.value(table).isEmpty();
+                holdsOne |= members.contains(table);
+                allElsewhere &= !m_groupOf.value(table).isEmpty() || m_freed.contains(group);
             }
-            if (!m_groups.contains(group) && r.kind == QStringLiteral("add"))
+            if (!m_groups.contains(group) && !m_freed.contains(group)
+                && r.kind == QStringLiteral("add"))
                 faults.append(label(r) + QStringLiteral(": its group is missing"));
             else if (!holdsOne && !allElsewhere)
                 faults.append(label(r) + QStringLiteral(": none of its tables is in group ")
@@ -369,9 +450,9 @@ private:
                 (r.kind == QStringLiteral("new") ? listedNew : listedFor[r.group]).insert(table);
         }
         for (const AttemptRecord &r : m_history.unfinished) {
+            const QStringList tables = r.tableNumbers();
             if (!wholeGroupOf(r).isEmpty())
-                listedFor[wholeGroupOf(r)].unite(
-                    QSet<QString>(r.tableNumbers().cbegin(), r.tableNumbers().cend()));
+                listedFor[wholeGroupOf(r)].unite(QSet<QString>(tables.cbegin(), tables.cend()));
         }
         QStringList faults;
         for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
@@ -428,9 +509,11 @@ private:
         QStringList faults;
         qint64 longest = 0;
         for (const AttemptRecord &r : m_history.results) {
-            longest = qMax(longest, r.durationMs);
-            if (r.durationMs > qint64(limitSeconds) * 1000)
-                faults.append(label(r) + QStringLiteral(": %1 ms").arg(r.durationMs));
+            // The cashier's own pauses on the open screen are not the system's waits.
+            const qint64 waited = r.durationMs - r.pausedMs;
+            longest = qMax(longest, waited);
+            if (waited > qint64(limitSeconds) * 1000)
+                faults.append(label(r) + QStringLiteral(": %1 ms").arg(waited));
         }
         std::printf("  (longest attempt %lld ms, limit %d s)\n", static_cast<long long>(longest),
                     limitSeconds);
@@ -444,6 +527,8 @@ private:
     QHash<QString, QString> m_groupOf; // table -> group
     QList<AttemptRecord> m_successes;
     QSet<QPair<int, int>> m_unaudited; // (terminal, attempt) written without an audit entry
+    QHash<QString, QSet<QString>> m_freed; // group freed by the floor -> its tables then
+    QHash<QString, qint64> m_freedAt; // group freed by the floor -> when
 };
 
 QString option(const QStringList &arguments, const QString &name)
@@ -464,13 +549,12 @@ int check(const QStringList &arguments)
     const QString logs = option(arguments, QStringLiteral("--logs"));
     if (baseline.isEmpty() || logs.isEmpty())
         throw std::invalid_argument("usage: stress_check --snapshot FILE | --baseline FILE "
-                                    "--logs DIR [--require-members] [--attempt-limit SECONDS]");
+                                    "--logs DIR [--attempt-limit SECONDS]");
     const QString limit = option(arguments, QStringLiteral("--attempt-limit"));
-    Checker checker(db, readBaseline(baseline), readAttemptLogs(logs));
+    Checker checker(db, readBaseline(baseline), readAttemptLogs(logs), readFloorLog(logs));
     checker.printCounts();
     Verdicts verdicts;
-    checker.run(verdicts, arguments.contains(QStringLiteral("--require-members")),
-                limit.isEmpty() ? 30 : limit.toInt());
+    checker.run(verdicts, limit.isEmpty() ? 30 : limit.toInt());
     return verdicts.failed() ? 1 : 0;
 }
 
