@@ -257,7 +257,8 @@ TEST_P(Stress, TerminalsThroughABusyNightLoseNothingAndCorruptNoParty)
     std::printf("successes by quarter of the run: %d %d %d %d; %d parties freed\n", quarters.at(0),
                 quarters.at(1), quarters.at(2), quarters.at(3), freedParties(run.floorEvents()));
     EXPECT_GT(freedParties(run.floorEvents()), 0) << "the floor freed no party";
-    for (int q = 0; q < 4; ++q)
+    // A quarter of a few seconds may fall between lingering screens; such runs check the end.
+    for (int q = runSeconds >= 12 ? 0 : 3; q < 4; ++q)
         EXPECT_GT(quarters.at(q), 0) << "no success in quarter " << q + 1 << " of the run";
     run.expectInvariants();
 }
@@ -291,7 +292,8 @@ TEST_F(FaultPgRestart, CallsDuringTheOutageFailWithTheirTextAndLaterScreensConne
     StressRun run(*m_db);
     const int terminals = qMin(terminalCount, 4);
     const int stopAt = qMax(2, runSeconds / 4);
-    // Terminal 1 keeps each screen open long enough for its first to span the outage.
+    // Terminal 1 keeps each screen open long enough for its first to span the outage; it
+    // moves its tables and confirms once the server is back.
     run.setTerminalOptions(1,
                            {QStringLiteral("--linger"), QString::number((stopAt + 8) * 1000),
                             QStringLiteral("--linger-every"), QStringLiteral("1")});

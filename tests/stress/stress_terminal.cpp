@@ -2,9 +2,8 @@
 // random available tables as a cashier would, confirms and logs every attempt.
 //   stress_terminal --id N --seconds S --log FILE [--seed X] [--linger MS] [--linger-every K]
 //                   [--only-new]
-// One screen in K (default 3) lingers --linger ms (default 2500) from its opening to its
-// confirmation, its moves spread over that time, so that live lists refresh under the cashier
-// and a screen stays open through a server outage.
+// One screen in K (default 3) stays open --linger ms (default 2500) before its moves, so that
+// live lists refresh under the cashier and a screen stays open through a server outage.
 // The database comes from JUNTAMESA_CONEXAO; the terminal context file lies in a folder of its
 // own (branch 0001, store 01).
 #include "StressLog.h"
@@ -196,18 +195,26 @@ bool look(const QPointer<TfrmJuntarMesa> &form, int ms)
     return form && form->isVisible();
 }
 
-// Moves wanted tables one by one, each after a look and a few steps down the available list
-// as it is then, by the button or by its letter; few tables left go all at once.
-bool pickTables(const QPointer<TfrmJuntarMesa> &form, int wanted, const std::function<int()> &pause,
-                QRandomGenerator &random)
+// After a first look, moves wanted tables one by one, each a few steps down the available list
+// as it is then (half the time from a point further down), by the button or by its letter,
+// with a short look between moves; few tables left go all at once.
+bool pickTables(const QPointer<TfrmJuntarMesa> &form, int wanted, int firstLookMs,
+                const std::function<int()> &pause, QRandomGenerator &random)
 {
+    if (!look(form, firstLookMs))
+        return false;
     const int available = form->cdsMesaVen.RecordCount();
     if (available > 0 && available <= wanted && random.bounded(2) == 0) {
         random.bounded(2) == 0 ? click(form->sbtAdicionarT) : typeLetter(*form, 'b');
         return look(form, pause());
     }
+    const int scroll = available > 1 && random.bounded(2) == 0
+        ? int(random.bounded(qMin(available - 1, 40)))
+        : 0;
+    for (int s = 0; s < scroll; ++s)
+        click(form->sbtProxOrig);
     for (int i = 0; i < wanted; ++i) {
-        if (!look(form, pause()))
+        if (i > 0 && !look(form, pause()))
             return false;
         if (form->cdsMesaVen.IsEmpty())
             break;
@@ -318,17 +325,19 @@ private:
                                                               : 2 + int(m_random.bounded(3));
         bool confirmed = false;
         QString lastTable;
-        // Most screens are quick; a lingering one spreads its moves over the linger time.
+        // Most screens are quick; a lingering one stays open its linger time before the moves.
         const bool linger = m_random.bounded(m_options.lingerEvery) == 0;
         const auto pause = [&] {
-            const int ms = linger ? m_options.lingerMs / (wanted + 1) : int(m_random.bounded(200));
+            const int ms = int(m_random.bounded(200));
             record.pausedMs += ms;
             return ms;
         };
+        const int firstLookMs = linger ? m_options.lingerMs : pause();
+        record.pausedMs += linger ? firstLookMs : 0;
         const QString entryError = openScreen(record.group, [&](TfrmJuntarMesa &opened) {
             record.openedMs = QDateTime::currentMSecsSinceEpoch();
             const QPointer<TfrmJuntarMesa> form(&opened);
-            if (!pickTables(form, wanted, pause, m_random))
+            if (!pickTables(form, wanted, firstLookMs, pause, m_random))
                 return;
             record.tables = selectionList(*form);
             if (record.tables.isEmpty() && wanted > 1)
