@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -94,7 +95,7 @@ public:
         for (const QStringList &row :
              rows(QStringLiteral("SELECT CDCAIXA, DSDETALHE FROM LOGCONTROLEACESSO WHERE "
                                  "CDOPERACAO = 'AGR_MES' AND CDFILIAL = '0001' AND "
-                                 "NRSEQLOG > %1")
+                                 "NRSEQLOG > %1 ORDER BY NRSEQLOG")
                       .arg(after)))
             result.append({row.at(0), row.at(1)});
         return result;
@@ -426,8 +427,12 @@ private:
             if (m_unaudited.contains({r.terminal, r.attempt}))
                 continue;
             const QString groupText = QStringLiteral("nº %1 ").arg(r.group);
+            const QStringList listed = r.tableNumbers();
+            const QSet<QString> sent(listed.cbegin(), listed.cend());
+            // The entry names the tables that joined: some or all of those the screen sent.
             const auto match = std::find_if(entries.begin(), entries.end(), [&](const AuditRow &a) {
-                return a.caixa == caixaOf(r) && a.detalhe.contains(r.tables)
+                const QSet<QString> logged = tablesIn(a.detalhe);
+                return a.caixa == caixaOf(r) && !logged.isEmpty() && sent.contains(logged)
                     && (r.kind == QStringLiteral("new") || a.detalhe.contains(groupText));
             });
             if (match == entries.end())
@@ -439,6 +444,16 @@ private:
             faults.append(QStringLiteral("audit entry of caixa %1 without a success: %2")
                               .arg(a.caixa, a.detalhe));
         return faults;
+    }
+
+    // The table numbers of an entry's text: each is followed by "_".
+    static QSet<QString> tablesIn(const QString &detalhe)
+    {
+        static const QRegularExpression table(QStringLiteral("([0-9A-Za-z]+)_"));
+        QSet<QString> found;
+        for (const QRegularExpressionMatch &m : table.globalMatch(detalhe))
+            found.insert(m.captured(1));
+        return found;
     }
 
     QStringList membersListed() const
