@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include "cli/GroupingRepair.h"
+#include "cli/PacketCommand.h"
 #include "cli/PacketTable.h"
 #include "cli/Synth.h"
 #include "db/DbSchema.h"
@@ -89,12 +91,14 @@ const QMap<QString, Operation> &operations()
 void printUsage(QTextStream &err)
 {
     err << "uso: juntamesa [--format xml|table] OPERAÇÃO ARGUMENTOS...\n"
-           "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n\n"
+           "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n"
+           "     juntamesa packet [--code-page PÁGINA] ARQUIVO   (XML ou binário)\n\n"
            "A conexão vem de JUNTAMESA_CONEXAO, de juntamesa.conexao ao lado do executável ou\n"
            "do banco SQLite embutido. Operações:\n";
     for (auto it = operations().cbegin(); it != operations().cend(); ++it)
         err << "  " << it.key() << ' ' << it->arguments.join(u' ') << '\n';
     err << "  getAdiantamento CDFILIAL CDLOJA NRMESA    (imprime S ou N)\n";
+    err << groupingRepairUsage();
 }
 
 // The data module lives for one command, as it does for one use of the screen.
@@ -178,6 +182,8 @@ int runOperation(const QStringList &arguments, Format format, QTextStream &out, 
                     : "N\n");
         return Success;
     }
+    if (const std::optional<int> repaired = runGroupingRepair(name, values, out, err))
+        return *repaired;
     const auto operation = operations().constFind(name);
     if (operation == operations().cend() || values.size() != operation->arguments.size()) {
         printUsage(err);
@@ -209,6 +215,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     try {
         if (rest.first() == QStringLiteral("db"))
             return runDatabaseCommand(rest, out, err);
+        if (rest.first() == QStringLiteral("packet"))
+            return runPacketCommand(rest.mid(1), format == Format::Table, out, err);
         return runOperation(rest, format, out, err);
     } catch (const UsageFault &fault) {
         err << fault.text << '\n';
