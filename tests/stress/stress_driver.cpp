@@ -312,7 +312,7 @@ TEST_F(FaultPgRestart, CallsDuringTheOutageFailWithTheirTextAndLaterScreensConne
     int laterSuccesses = 0;
     int throughOutage = 0; // screens open before the stop that wrote after the restart
     QStringList texts;
-    QStringList stuck; // screens that failed long after the server was back
+    QStringList stuck; // unexplained failures long after the server was back
     for (const AttemptRecord &r : history.results) {
         if (r.outcome == QStringLiteral("error")) {
             ++outageErrors;
@@ -339,8 +339,10 @@ TEST_F(FaultPgRestart, CallsDuringTheOutageFailWithTheirTextAndLaterScreensConne
     EXPECT_GT(outageErrors, 0) << "no terminal noticed the outage";
     EXPECT_GT(laterSuccesses, 0) << "no screen connected again after the restart";
     EXPECT_GT(throughOutage, 0) << "no screen open through the outage wrote after it";
-    EXPECT_TRUE(stuck.isEmpty()) << "screens that did not reconnect: "
-                                 << stuck.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(stuck.isEmpty())
+        << "errors long after the restart that name none of their tables (a screen that did not "
+           "reconnect, or a failure the cashier cannot act on): "
+        << stuck.join(QStringLiteral("; ")).toStdString();
     run.expectInvariants();
 }
 
