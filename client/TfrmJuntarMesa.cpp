@@ -1,5 +1,6 @@
 #include "client/TfrmJuntarMesa.h"
 
+#include "client/LiveListPoller.h"
 #include "client/MessageTable.h"
 #include "client/ScreenCursor.h"
 #include "client/TDBGrid.h"
@@ -56,6 +57,7 @@ TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
                              {QStringLiteral("DTHRABERMESA"), FieldType::DateTime, 0}});
     cdsMesaJun.setIndexFieldNames(QStringLiteral("NRMESA"));
     createComponents();
+    livePoller = new LiveListPoller(this);
     nameComponents();
     bindEvents();
     qApp->installEventFilter(this);
@@ -123,6 +125,9 @@ void TfrmJuntarMesa::bindEvents()
     dbgMesaJun->setOnKeyDown([this](int &key, Qt::KeyboardModifiers shift) {
         dbgMesaJunKeyDown(dbgMesaJun, key, shift);
     });
+    connect(livePoller, &LiveListPoller::updated, this, [this](const LiveListUpdate &update) {
+        guarded("followDatabase", [&] { followDatabase(update); });
+    });
 }
 
 void TfrmJuntarMesa::FormCreate(QObject *sender)
@@ -166,6 +171,7 @@ void TfrmJuntarMesa::FormActivate(QObject *)
     update();
     if (!MesasCarregadas) {
         MesasCarregadas = true;
+        livePoller->start(CdFilial, CdLoja);
         const ResultVariant result = getRetornaMesas(CdFilial, CdLoja);
         // The screen now waits for the user: the pointer is theirs again.
         RestoreCursor();
@@ -184,6 +190,7 @@ void TfrmJuntarMesa::FormActivate(QObject *)
 void TfrmJuntarMesa::FormClose(QObject *, int &)
 {
     FormCriado = false;
+    livePoller->stop();
     deleteLater();
 }
 

@@ -13,8 +13,11 @@ class QLabel;
 
 namespace juntamesa {
 
+class LiveListNotice;
+class LiveListPoller;
 class TBlendedBitBtn;
 class TDBGrid;
+struct LiveListUpdate;
 class TFooterLabel;
 class TShape;
 
@@ -53,6 +56,10 @@ public:
     QFrame *Panel2 = nullptr;
     TDBGrid *dbgMesaJun = nullptr;
     TDBGrid *dbgMesa = nullptr;
+    LiveListNotice *lblListNotice = nullptr;
+
+    // Keeps both lists following the database while the screen is open.
+    LiveListPoller *livePoller = nullptr;
 
     ClientDataSet cdsMesaVen;
     ClientDataSet cdsMesaJun;
@@ -91,6 +98,7 @@ public:
     void sbtProxDestClick(QObject *sender);
     void sbtConfirmarClick(QObject *sender);
     void sbtSairClick(QObject *sender);
+    void followDatabase(const LiveListUpdate &update);
 
     void CarregaMesas();
     void AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao);

@@ -9,6 +9,13 @@ enum class Dialect { Unknown, Oracle, MSSql, PostgreSQL, SQLite };
 
 QString dialectName(Dialect dialect);
 
+// How a session learns cheaply that other sessions changed the data: SQLite counts the commits
+// of other connections (PRAGMA data_version), PostgreSQL delivers notifications (LISTEN/NOTIFY),
+// the other engines offer neither and are read again.
+enum class ChangeSignal { None, CommitCounter, Notifications };
+
+ChangeSignal changeSignalOf(Dialect dialect);
+
 // One statement written for each engine. Every difference of SQL between the engines lives in
 // one of these, next to the statement it belongs to.
 struct DialectTexts

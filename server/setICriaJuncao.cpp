@@ -2,6 +2,7 @@
 #include "server/InsereMesasDaLista.h"
 #include "server/Srv_Dul47152.h"
 #include "server/Statements.h"
+#include "server/TableChangeNotice.h"
 
 namespace juntamesa {
 
@@ -24,6 +25,7 @@ ResultVariant setICriaJuncao(const QString &CDFILIAL, const QString &CDLOJA,
         insert.execute();
         InsereMesasDaLista(dm, CDFILIAL, CDLOJA, NRJUNMESA, NRMESA);
         dm.CommitTrans();
+        notifyTablesChanged(dm, CDFILIAL, CDLOJA);
         return {};
     });
 }

@@ -1,6 +1,7 @@
 #include "server/DataServiceCall.h"
 #include "server/InsereMesasDaLista.h"
 #include "server/Srv_Dul47152.h"
+#include "server/TableChangeNotice.h"
 
 namespace juntamesa {
 
@@ -12,6 +13,7 @@ ResultVariant setInsereMesa(const QString &CDFILIAL, const QString &CDLOJA,
         dm.StartTrans();
         InsereMesasDaLista(dm, CDFILIAL, CDLOJA, NRJUNMESA, NRMESA);
         dm.CommitTrans();
+        notifyTablesChanged(dm, CDFILIAL, CDLOJA);
         return {};
     });
 }
