@@ -3,6 +3,8 @@
 #include "server/DataServiceCall.h"
 #include "server/Statements.h"
 
+#include <QSqlRecord>
+
 namespace juntamesa {
 
 namespace {
@@ -22,12 +24,17 @@ QList<AvailableTable> readAvailableTables(TrdmJuntarMesa &dm, const QString &CDF
     query.open();
     QList<AvailableTable> tables;
     QSqlQuery &rows = query.cursor();
-    const auto text = [&rows](const char *column) {
-        return rows.value(QString::fromLatin1(column)).toString();
-    };
+    // Columns found by name once: a look-up by name on every row copies the whole record.
+    const QSqlRecord columns = rows.record();
+    const int number = columns.indexOf(QStringLiteral("NRMESA"));
+    const int name = columns.indexOf(QStringLiteral("NMMESA"));
+    const int branch = columns.indexOf(QStringLiteral("CDFILIAL"));
+    const int store = columns.indexOf(QStringLiteral("CDLOJA"));
+    const int status = columns.indexOf(QStringLiteral("IDSTMESAAUX"));
     while (rows.next()) {
-        tables.append({text("NRMESA"), text("NMMESA"), text("CDFILIAL"), text("CDLOJA"),
-                       text("IDSTMESAAUX")});
+        tables.append({rows.value(number).toString(), rows.value(name).toString(),
+                       rows.value(branch).toString(), rows.value(store).toString(),
+                       rows.value(status).toString()});
     }
     query.close();
     return tables;

@@ -358,7 +358,7 @@ protected:
     }
 };
 
-TEST_P(LiveLists, FollowsTablesGroupedFreedAndOpenedElsewhereKeepingTheCurrentRow)
+TEST_P(LiveLists, FollowsTablesGroupedFreedBilledAndOpenedElsewhereKeepingTheCurrentRow)
 {
     StoreBuilder store(db());
     for (const QString &number : {u"01"_s, u"02"_s, u"03"_s, u"04"_s, u"05"_s})
@@ -381,9 +381,13 @@ TEST_P(LiveLists, FollowsTablesGroupedFreedAndOpenedElsewhereKeepingTheCurrentRo
         ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 2; }));
         EXPECT_EQ(tablesOf(form.cdsMesaVen), (QStringList {u"03"_s, u"04"_s}));
 
+        // Another module requests the bill of table 03 and opens table 06.
+        db().exec(u"UPDATE MESA SET IDSTMESAAUX = 'S' WHERE NRMESA = '03'"_s);
         StoreBuilder(db()).mesaOcupada(u"06"_s);
-        ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 3; }));
-        EXPECT_EQ(tablesOf(form.cdsMesaVen), (QStringList {u"03"_s, u"04"_s, u"06"_s}));
+        ASSERT_TRUE(eventually([&] { return tablesOf(form.cdsMesaVen).contains(u"06"_s); }));
+        ASSERT_TRUE(eventually([&] { return !tablesOf(form.cdsMesaVen).contains(u"03"_s); }));
+        EXPECT_EQ(tablesOf(form.cdsMesaVen), (QStringList {u"04"_s, u"06"_s}));
+
         EXPECT_EQ(currentOf(form.cdsMesaVen), u"04"_s);
         EXPECT_EQ(highlighted(form.dbgMesa), u"04"_s);
         // The moves go on from the same row: next is the table that just opened.
@@ -529,7 +533,29 @@ TEST_P(CommitCounter, NothingButTheCounterIsSentWhileNoOtherConnectionCommits)
     });
 }
 
+using FailedLooks = LiveLists;
+
+// A look that fails (here the tables' read, its table renamed away by another connection) says
+// so in the line, never in a box, and the line clears once the database answers again.
+TEST_P(FailedLooks, ShowInTheLineUntilTheDatabaseAnswersAgain)
+{
+    StoreBuilder(db()).mesaOcupada(u"01"_s);
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        db().exec(u"ALTER TABLE MESA RENAME TO MESA_AUSENTE"_s);
+        ASSERT_TRUE(eventually([&] { return form.lblListNotice->isVisible(); }));
+        EXPECT_EQ(form.lblListNotice->text(), liveListTroubleNotice());
+        db().exec(u"ALTER TABLE MESA_AUSENTE RENAME TO MESA"_s);
+        StoreBuilder(db()).mesaOcupada(u"02"_s);
+        ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 2; }));
+        EXPECT_FALSE(form.lblListNotice->isVisible());
+        EXPECT_TRUE(recorder().messages().isEmpty());
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CommitCounter, ::testing::Values(Engine::SQLite), engineName);
+// The renamed table fails the read on SQLite; a PostgreSQL plan follows the table under its new
+// name.
+INSTANTIATE_TEST_SUITE_P(Engines, FailedLooks, ::testing::Values(Engine::SQLite), engineName);
 
 // ---- PostgreSQL: our own writes are heard at once, on every session ----
 
