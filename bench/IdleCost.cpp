@@ -228,7 +228,7 @@ void wait(int milliseconds)
 // processor time and one for the statements, whose trace would itself cost processor time.
 IdleCost measureOpenScreen(TfrmJuntarMesa &form, int seconds)
 {
-    wait(3000);
+    wait(std::min(seconds, 3) * 1000);
     IdleCost cost;
     cost.availableTables = form.cdsMesaVen.RecordCount();
     cost.interval = form.livePoller->interval();

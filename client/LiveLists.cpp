@@ -74,6 +74,15 @@ void standOn(ClientDataSet &list, const QString &table)
         list.Locate(NRMESA, table);
 }
 
+void applyMerge(ClientDataSet &available, ClientDataSet &selection, const ListMerge &merge)
+{
+    deleteTables(available, merge.leaveAvailable);
+    insertTables(available, merge.joinAvailable);
+    standOn(available, merge.availableCurrent);
+    deleteTables(selection, merge.leaveSelection);
+    standOn(selection, merge.selectionCurrent);
+}
+
 // The group each table is in now; when the memberships cannot be read, none.
 QList<LeftTable> withTheirGroups(const QString &filial, const QString &loja,
                                  const QStringList &tables)
@@ -106,11 +115,7 @@ void TfrmJuntarMesa::followDatabase(const LiveListUpdate &update)
     if (!merge.changesAnything())
         return;
     const bool availableWasEmpty = cdsMesaVen.IsEmpty();
-    deleteTables(cdsMesaVen, merge.leaveAvailable);
-    insertTables(cdsMesaVen, merge.joinAvailable);
-    standOn(cdsMesaVen, merge.availableCurrent);
-    deleteTables(cdsMesaJun, merge.leaveSelection);
-    standOn(cdsMesaJun, merge.selectionCurrent);
+    applyMerge(cdsMesaVen, cdsMesaJun, merge);
     // The buttons follow their lists as after the moves: an add needs available tables, a
     // remove a chosen one.
     if (!cdsMesaVen.IsEmpty() || !availableWasEmpty) {
