@@ -321,7 +321,7 @@ int main(int argc, char **argv)
         "PostgreSQL backend's of that connection.\n\n"
         "| engine | closed sales | available tables | interval ms | statements / min | client "
         "CPU ms / min | server CPU ms / min | of one core |\n"
-        "|---|---:|---:|---:|---:|---:|---:|---:|\n%s\n",
+        "|---|---:|---:|---:|---:|---:|---:|---:|\n%s\n\n",
         options.seconds, qPrintable(rows.join(u'\n')));
     return 0;
 }
