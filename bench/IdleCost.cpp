@@ -18,9 +18,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -215,6 +218,7 @@ struct IdleCost
     double serverMsPerMinute = 0;
     int availableTables = 0;
     std::chrono::milliseconds interval {};
+    qint64 worstFollowMs = 0;
 };
 
 void wait(int milliseconds)
@@ -224,9 +228,37 @@ void wait(int milliseconds)
     loop.exec();
 }
 
+// How long the open screen takes to show what another connection commits: another module frees
+// a table and opens it again, a few times, each change made just after the screen showed the last
+// one, the worst case of the poll's phase.
+qint64 worstFollowMs(TfrmJuntarMesa &form, const QString &connectionString)
+{
+    AdoConnection other(QStringLiteral("SQLite"));
+    other.setConnectionString(connectionString);
+    other.setConnected(true);
+    const QString table
+        = form.cdsMesaVen.value(0, form.cdsMesaVen.fieldIndex(QStringLiteral("NRMESA"))).toString();
+    qint64 worst = 0;
+    for (int change = 0; change < 6; ++change) {
+        const int before = form.cdsMesaVen.RecordCount();
+        QSqlQuery update(other.database());
+        update.prepare(QStringLiteral("UPDATE MESA SET IDSTMESAAUX = ? WHERE NRMESA = ?"));
+        update.addBindValue(change % 2 == 0 ? QStringLiteral("L") : QStringLiteral("O"));
+        update.addBindValue(table);
+        if (!update.exec())
+            throw std::runtime_error(update.lastError().text().toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        while (form.cdsMesaVen.RecordCount() == before && clock.elapsed() < 30000)
+            wait(2);
+        worst = std::max(worst, clock.elapsed());
+    }
+    return worst;
+}
+
 // The open screen left alone: a settling wait for its first look, then one window for the
 // processor time and one for the statements, whose trace would itself cost processor time.
-IdleCost measureOpenScreen(TfrmJuntarMesa &form, int seconds)
+IdleCost measureOpenScreen(TfrmJuntarMesa &form, const QString &connectionString, int seconds)
 {
     wait(std::min(seconds, 3) * 1000);
     IdleCost cost;
@@ -243,6 +275,7 @@ IdleCost measureOpenScreen(TfrmJuntarMesa &form, int seconds)
     StatementCounter counter(driver);
     wait(seconds * 1000);
     cost.statementsPerMinute = counter.finish() / minutes;
+    cost.worstFollowMs = worstFollowMs(form, connectionString);
     return cost;
 }
 
@@ -255,7 +288,7 @@ IdleCost idleScreen(const QString &connectionString, int seconds)
         TfrmJuntarMesa *form = frmJuntarMesa;
         if (form && form->isVisible() && QApplication::activeWindow() == form
             && form->cdsMesaVen.Active()) {
-            cost = measureOpenScreen(*form, seconds);
+            cost = measureOpenScreen(*form, connectionString, seconds);
             measured = true;
             form->close();
             return;
@@ -300,7 +333,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "screen open and idle for %d s\n", options.seconds);
             const IdleCost cost = idleScreen(store, options.seconds);
             const double total = cost.clientMsPerMinute + cost.serverMsPerMinute;
-            rows.append(QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 % |")
+            rows.append(QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 % | %9 |")
                             .arg(engine)
                             .arg(closedSales)
                             .arg(cost.availableTables)
@@ -309,7 +342,8 @@ int main(int argc, char **argv)
                                  engine == QStringLiteral("sqlite")
                                      ? QStringLiteral("–")
                                      : figure(cost.serverMsPerMinute),
-                                 QString::number(total / 60000.0 * 100.0, 'f', 3)));
+                                 QString::number(total / 60000.0 * 100.0, 'f', 3))
+                            .arg(cost.worstFollowMs));
         }
     }
     std::printf(
@@ -318,10 +352,12 @@ int main(int argc, char **argv)
         "database at the default interval, measured over %d s and given per minute. Statements "
         "are counted at the engine's client library on the screen's own connection (SQLite's "
         "statement trace, libpq's protocol trace); processor time is this process's, plus the "
-        "PostgreSQL backend's of that connection.\n\n"
+        "PostgreSQL backend's of that connection. The last column is the worst of six changes "
+        "committed by another connection (a table freed, then opened again), each made just "
+        "after the screen showed the one before.\n\n"
         "| engine | closed sales | available tables | interval ms | statements / min | client "
-        "CPU ms / min | server CPU ms / min | of one core |\n"
-        "|---|---:|---:|---:|---:|---:|---:|---:|\n%s\n\n",
+        "CPU ms / min | server CPU ms / min | of one core | follows a change within ms |\n"
+        "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n%s\n\n",
         options.seconds, qPrintable(rows.join(u'\n')));
     return 0;
 }
