@@ -9,10 +9,13 @@
 #include "client/TfrmJuntarMesa.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/controls/TBlendedBitBtn.h"
+#include "shared/messages/DialogMessageService.h"
 
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QSqlDriver>
 #include <QTest>
 #include <sqlite3.h>
@@ -533,6 +536,44 @@ TEST_P(CommitCounter, NothingButTheCounterIsSentWhileNoOtherConnectionCommits)
     });
 }
 
+// While a real message box stands over the screen (here the question of the confirmation), no
+// look runs: the screen's connection sends nothing and the selection the question is about stays
+// as it is. Once the cashier answers, the lists catch up.
+using WhileTheScreenWaits = LiveLists;
+
+TEST_P(WhileTheScreenWaits, NoLookRunsUnderAMessageBox)
+{
+    StoreBuilder(db()).mesaOcupada(u"01"_s).mesaOcupada(u"02"_s).mesaOcupada(u"03"_s);
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        click(form.sbtAdicionar);
+        click(form.sbtAdicionar);
+        ASSERT_EQ(tablesOf(form.cdsMesaJun), (QStringList {u"01"_s, u"02"_s}));
+        DialogMessageService boxes;
+        setMessageService(&boxes);
+        QStringList sentWhileAsked;
+        QStringList chosenWhileAsked;
+        QTimer::singleShot(0, &form, [&] {
+            ASSERT_TRUE(eventually([] {
+                return QApplication::activeModalWidget() != nullptr
+                    && QApplication::activeModalWidget()->objectName() == u"dlgMensagem"_s;
+            }));
+            StatementLog log(screenHandle());
+            freeTable(u"02"_s);
+            QTest::qWait(1000); // five intervals
+            sentWhileAsked = log.statements();
+            chosenWhileAsked = tablesOf(form.cdsMesaJun);
+            click(QApplication::activeModalWidget()->findChild<QPushButton *>(u"btnNao"_s));
+        });
+        click(form.sbtConfirmar);
+        setMessageService(&recorder());
+        EXPECT_TRUE(sentWhileAsked.isEmpty()) << sentWhileAsked.join(u'\n').toStdString();
+        EXPECT_EQ(chosenWhileAsked, (QStringList {u"01"_s, u"02"_s}));
+        ASSERT_TRUE(eventually([&] { return form.cdsMesaJun.RecordCount() == 1; }));
+        EXPECT_EQ(form.lblListNotice->text(),
+                  u"A mesa 02 saiu da seleção: não pode mais ser agrupada."_s);
+    });
+}
+
 using FailedLooks = LiveLists;
 
 // A look that fails (here the tables' read, its table renamed away by another connection) says
@@ -553,8 +594,10 @@ TEST_P(FailedLooks, ShowInTheLineUntilTheDatabaseAnswersAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CommitCounter, ::testing::Values(Engine::SQLite), engineName);
-// The renamed table fails the read on SQLite; a PostgreSQL plan follows the table under its new
-// name.
+// The statement log is SQLite's own trace.
+INSTANTIATE_TEST_SUITE_P(Engines, WhileTheScreenWaits, ::testing::Values(Engine::SQLite),
+                         engineName);
+// The renamed table fails the read on SQLite; a PostgreSQL plan follows the table to its new name.
 INSTANTIATE_TEST_SUITE_P(Engines, FailedLooks, ::testing::Values(Engine::SQLite), engineName);
 
 // ---- PostgreSQL: our own writes are heard at once, on every session ----
