@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "cli/PacketCommand.h"
 #include "cli/PacketTable.h"
 #include "cli/Synth.h"
 #include "db/DbSchema.h"
@@ -89,7 +90,8 @@ const QMap<QString, Operation> &operations()
 void printUsage(QTextStream &err)
 {
     err << "uso: juntamesa [--format xml|table] OPERAÇÃO ARGUMENTOS...\n"
-           "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n\n"
+           "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n"
+           "     juntamesa packet [--code-page PÁGINA] ARQUIVO   (XML ou binário)\n\n"
            "A conexão vem de JUNTAMESA_CONEXAO, de juntamesa.conexao ao lado do executável ou\n"
            "do banco SQLite embutido. Operações:\n";
     for (auto it = operations().cbegin(); it != operations().cend(); ++it)
@@ -209,6 +211,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     try {
         if (rest.first() == QStringLiteral("db"))
             return runDatabaseCommand(rest, out, err);
+        if (rest.first() == QStringLiteral("packet"))
+            return runPacketCommand(rest.mid(1), format == Format::Table, out, err);
         return runOperation(rest, format, out, err);
     } catch (const UsageFault &fault) {
         err << fault.text << '\n';
