@@ -17,9 +17,9 @@ class LiveListNotice;
 class LiveListPoller;
 class TBlendedBitBtn;
 class TDBGrid;
-struct LiveListUpdate;
 class TFooterLabel;
 class TShape;
+struct LiveListUpdate;
 
 // The group-tables screen: a frameless modal form with the available tables on the left, the
 // tables chosen for the group on the right, the moves between them and the confirm action.
