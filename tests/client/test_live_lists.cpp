@@ -5,6 +5,7 @@
 #include "client/LiveListNotice.h"
 #include "client/LiveListPoller.h"
 #include "client/LiveListRules.h"
+#include "client/ScreenCursor.h"
 #include "client/TDBGrid.h"
 #include "client/TfrmJuntarMesa.h"
 #include "server/TrdmJuntarMesa.h"
@@ -571,6 +572,25 @@ TEST_P(WhileTheScreenWaits, NoLookRunsUnderAMessageBox)
         ASSERT_TRUE(eventually([&] { return form.cdsMesaJun.RecordCount() == 1; }));
         EXPECT_EQ(form.lblListNotice->text(),
                   u"A mesa 02 saiu da seleção: não pode mais ser agrupada."_s);
+    });
+}
+
+// While the hourglass shows, the screen waits for a call of its own (a write, a slow read, a
+// reconnect): no look runs on the connection that call needs.
+TEST_P(WhileTheScreenWaits, NoLookRunsUnderTheHourglass)
+{
+    StoreBuilder(db()).mesaOcupada(u"01"_s).mesaOcupada(u"02"_s);
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        ShowHourglass();
+        StatementLog log(screenHandle());
+        freeTable(u"02"_s);
+        QTest::qWait(1000); // five intervals
+        const QStringList sent = log.statements();
+        const QStringList shown = tablesOf(form.cdsMesaVen);
+        RestoreCursor();
+        EXPECT_TRUE(sent.isEmpty()) << sent.join(u'\n').toStdString();
+        EXPECT_EQ(shown, (QStringList {u"01"_s, u"02"_s}));
+        ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 1; }));
     });
 }
 
