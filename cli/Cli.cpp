@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "cli/GroupingRepair.h"
 #include "cli/PacketCommand.h"
 #include "cli/PacketTable.h"
 #include "cli/Synth.h"
@@ -97,6 +98,7 @@ void printUsage(QTextStream &err)
     for (auto it = operations().cbegin(); it != operations().cend(); ++it)
         err << "  " << it.key() << ' ' << it->arguments.join(u' ') << '\n';
     err << "  getAdiantamento CDFILIAL CDLOJA NRMESA    (imprime S ou N)\n";
+    err << groupingRepairUsage();
 }
 
 // The data module lives for one command, as it does for one use of the screen.
@@ -180,6 +182,8 @@ int runOperation(const QStringList &arguments, Format format, QTextStream &out, 
                     : "N\n");
         return Success;
     }
+    if (const std::optional<int> repaired = runGroupingRepair(name, values, out, err))
+        return *repaired;
     const auto operation = operations().constFind(name);
     if (operation == operations().cend() || values.size() != operation->arguments.size()) {
         printUsage(err);

@@ -171,6 +171,7 @@ void TfrmJuntarMesa::FormActivate(QObject *)
     update();
     if (!MesasCarregadas) {
         MesasCarregadas = true;
+        TerminaRenumeracoes();
         livePoller->start(CdFilial, CdLoja);
         const ResultVariant result = getRetornaMesas(CdFilial, CdLoja);
         // The screen now waits for the user: the pointer is theirs again.
