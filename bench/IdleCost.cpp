@@ -26,6 +26,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <array>
 #include <cstdio>
 #include <libpq-fe.h>
 #include <memory>
@@ -100,7 +101,7 @@ QString prepareStore(const QString &engine, int closedSales, const Options &opti
             = QDir(options.workdir).filePath(QStringLiteral("idle-%1.db").arg(closedSales));
         for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
             QFile::remove(file + suffix);
-        const QString text = QStringLiteral("Provider=SQLite;Data Source=") + file;
+        QString text = QStringLiteral("Provider=SQLite;Data Source=") + file;
         withConnection(text, [&](AdoConnection &c) {
             synthesizeStore(c, closedSales);
             c.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -113,7 +114,7 @@ QString prepareStore(const QString &engine, int closedSales, const Options &opti
         admin.execute(
             QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
     });
-    const QString text = withDatabase(options.pg, name);
+    QString text = withDatabase(options.pg, name);
     withConnection(text, [&](AdoConnection &c) {
         synthesizeStore(c, closedSales);
         c.execute(QStringLiteral("ANALYZE"));
@@ -125,7 +126,8 @@ double processCpuMs()
 {
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + t.tv_usec / 1000.0; };
+    const auto ms
+        = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -187,10 +189,10 @@ public:
             return m_count;
         PQuntrace(m_pg);
         std::rewind(m_trace);
-        char line[4096];
-        while (std::fgets(line, sizeof line, m_trace)) {
+        std::array<char, 4096> line {};
+        while (std::fgets(line.data(), int(line.size()), m_trace)) {
             // Lines of the frontend's messages: "F<TAB>length<TAB>Query ..." (or Execute).
-            const QByteArray text(line);
+            const QByteArray text(line.data());
             if (text.startsWith("F\t")
                 && (text.contains("\tQuery\t") || text.contains("\tExecute\t")))
                 ++m_count;
@@ -307,6 +309,26 @@ QString figure(double value)
     return QString::number(value, 'f', value < 10 ? 2 : 1);
 }
 
+// One row of the table: the engine on a fresh store of the given history.
+QString costRow(const QString &engine, int closedSales, const Options &options)
+{
+    std::fprintf(stderr, "preparing %s with %d closed sales\n", qPrintable(engine), closedSales);
+    const QString store = prepareStore(engine, closedSales, options);
+    std::fprintf(stderr, "screen open and idle for %d s\n", options.seconds);
+    const IdleCost cost = idleScreen(store, options.seconds);
+    const double total = cost.clientMsPerMinute + cost.serverMsPerMinute;
+    const QString server
+        = engine == QStringLiteral("sqlite") ? QStringLiteral("–") : figure(cost.serverMsPerMinute);
+    return QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 % | %9 |")
+        .arg(engine)
+        .arg(closedSales)
+        .arg(cost.availableTables)
+        .arg(cost.interval.count())
+        .arg(figure(cost.statementsPerMinute), figure(cost.clientMsPerMinute), server,
+             QString::number(total / 60000.0 * 100.0, 'f', 3))
+        .arg(cost.worstFollowMs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -325,26 +347,14 @@ int main(int argc, char **argv)
     const bench::ScriptedOperator operatorStandIn;
 
     QStringList rows;
-    for (const QString &engine : std::as_const(options.engines)) {
-        for (const int closedSales : std::as_const(options.closedSales)) {
-            std::fprintf(stderr, "preparing %s with %d closed sales\n", qPrintable(engine),
-                         closedSales);
-            const QString store = prepareStore(engine, closedSales, options);
-            std::fprintf(stderr, "screen open and idle for %d s\n", options.seconds);
-            const IdleCost cost = idleScreen(store, options.seconds);
-            const double total = cost.clientMsPerMinute + cost.serverMsPerMinute;
-            rows.append(QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 % | %9 |")
-                            .arg(engine)
-                            .arg(closedSales)
-                            .arg(cost.availableTables)
-                            .arg(cost.interval.count())
-                            .arg(figure(cost.statementsPerMinute), figure(cost.clientMsPerMinute),
-                                 engine == QStringLiteral("sqlite")
-                                     ? QStringLiteral("–")
-                                     : figure(cost.serverMsPerMinute),
-                                 QString::number(total / 60000.0 * 100.0, 'f', 3))
-                            .arg(cost.worstFollowMs));
+    try {
+        for (const QString &engine : std::as_const(options.engines)) {
+            for (const int closedSales : std::as_const(options.closedSales))
+                rows.append(costRow(engine, closedSales, options));
         }
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "juntamesa-bench-idle: %s\n", error.what());
+        return 1;
     }
     std::printf(
         "\n## An idle open screen\n\n"

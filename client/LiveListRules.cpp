@@ -42,12 +42,11 @@ QString joinedNumbers(const QList<LeftTable> &left)
 // The group all the tables are in now, or empty when they are not all in the same one.
 QString commonGroup(const QList<LeftTable> &left)
 {
-    const QString group = left.first().NRJUNMESA;
-    for (const LeftTable &table : left) {
-        if (table.NRJUNMESA != group)
-            return {};
-    }
-    return group;
+    const QString &group = left.first().NRJUNMESA;
+    const bool shared = std::all_of(left.cbegin(), left.cend(), [&](const LeftTable &table) {
+        return table.NRJUNMESA == group;
+    });
+    return shared ? group : QString();
 }
 
 } // namespace

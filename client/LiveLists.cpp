@@ -90,7 +90,7 @@ QList<LeftTable> withTheirGroups(const QString &filial, const QString &loja,
     QHash<QString, QString> groups;
     const ResultVariant memberships = getMesas(filial, loja);
     if (isDataPacket(memberships)) {
-        const DataPacket &packet = std::get<DataPacket>(memberships);
+        const auto &packet = std::get<DataPacket>(memberships);
         const int table = packet.fieldIndex(NRMESA);
         const int group = packet.fieldIndex(QStringLiteral("NRJUNMESA"));
         for (int row = 0; table >= 0 && group >= 0 && row < packet.rowCount(); ++row)
