@@ -54,7 +54,7 @@ namespace livelists {
 constexpr std::chrono::milliseconds DefaultInterval {1000};
 constexpr std::chrono::milliseconds MinimumInterval {100};
 constexpr std::chrono::milliseconds MaximumInterval {60000};
-constexpr std::chrono::milliseconds LongestBackOff {30000};
+constexpr std::chrono::milliseconds LongestBackOff {10000};
 } // namespace livelists
 std::chrono::milliseconds liveListInterval(const QString &setting);
 

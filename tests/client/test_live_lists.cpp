@@ -291,7 +291,7 @@ TEST(LiveListRules, FailedLooksWaitLongerUpToALimit)
     } cases[] = {
         {"no failure: the interval", 1000ms, 0, 1000ms},
         {"one failure doubles it", 1000ms, 1, 2000ms},
-        {"many failures stop at the longest back-off", 1000ms, 40, 30000ms},
+        {"many failures stop at the longest back-off", 1000ms, 40, 10000ms},
         {"an interval longer than the back-off is never shortened", 60000ms, 3, 60000ms},
     };
     for (const auto &c : cases) {
