@@ -654,6 +654,11 @@ TEST_P(Notifications, OurWritesAreHeardAtOnceAlsoAfterTheSessionWasLost)
         otherTerminal({u"setICriaJuncao"_s, u"0001"_s, u"01"_s, u"04_03_"_s});
         ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 1; }));
         EXPECT_EQ(tablesOf(form.cdsMesaVen), QStringList {u"05"_s});
+
+        // Another terminal undoes that group: its tables come back, heard at once as well.
+        otherTerminal({u"setDesfazJuncao"_s, u"0001"_s, u"01"_s, u"2"_s});
+        ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 3; }));
+        EXPECT_EQ(tablesOf(form.cdsMesaVen), (QStringList {u"03"_s, u"04"_s, u"05"_s}));
     });
 }
 
