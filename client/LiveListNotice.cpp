@@ -23,8 +23,8 @@ void LiveListNotice::setTrouble(const QString &text)
 void LiveListNotice::showCurrent()
 {
     const QString &text = m_trouble.isEmpty() ? m_left : m_trouble;
-    setText(text);
-    // The whole text stays readable when the line is too short for it.
+    // A text longer than the line ends with an ellipsis; the tip holds it whole.
+    setText(fontMetrics().elidedText(text, Qt::ElideRight, width()));
     setToolTip(text);
     setVisible(!text.isEmpty());
 }

@@ -594,6 +594,28 @@ TEST_P(WhileTheScreenWaits, NoLookRunsUnderTheHourglass)
     });
 }
 
+using NoticeLine = LiveLists;
+
+// The screen's line holds the notice of one table whole, whatever its number and its group's; a
+// longer notice ends with an ellipsis and is whole in the line's tip.
+TEST_P(NoticeLine, HoldsOneTableWholeAndCutsALongerNoticeVisibly)
+{
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        LiveListNotice &line = *form.lblListNotice;
+        const QString one = selectionLeftNotice({{u"0001"_s, u"1234567890"_s}});
+        line.setLeftSelection(one);
+        EXPECT_TRUE(line.isVisible());
+        EXPECT_EQ(line.text(), one);
+        EXPECT_LE(line.fontMetrics().horizontalAdvance(one), line.width());
+        const QString many = selectionLeftNotice(
+            {{u"0001"_s, {}}, {u"0002"_s, {}}, {u"0003"_s, {}}, {u"0004"_s, {}}, {u"0005"_s, {}}});
+        line.setLeftSelection(many);
+        EXPECT_TRUE(line.text().endsWith(QChar(0x2026))) << line.text().toStdString();
+        EXPECT_LE(line.fontMetrics().horizontalAdvance(line.text()), line.width());
+        EXPECT_EQ(line.toolTip(), many);
+    });
+}
+
 using FailedLooks = LiveLists;
 
 // A look that fails (here the tables' read, its table renamed away by another connection) says
@@ -617,6 +639,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, CommitCounter, ::testing::Values(Engine::SQLit
 // The statement log is SQLite's own trace.
 INSTANTIATE_TEST_SUITE_P(Engines, WhileTheScreenWaits, ::testing::Values(Engine::SQLite),
                          engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, NoticeLine, ::testing::Values(Engine::SQLite), engineName);
 // The renamed table fails the read on SQLite; a PostgreSQL plan follows the table to its new name.
 INSTANTIATE_TEST_SUITE_P(Engines, FailedLooks, ::testing::Values(Engine::SQLite), engineName);
 
