@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace juntamesa {
 
@@ -15,6 +16,10 @@ QString dialectName(Dialect dialect);
 enum class ChangeSignal { None, CommitCounter, Notifications };
 
 ChangeSignal changeSignalOf(Dialect dialect);
+
+// The session settings that bound every wait of a connection to its limit in seconds: lock
+// waits and statements on the server's side, the busy wait on SQLite's.
+QStringList waitLimitStatements(Dialect dialect, int seconds);
 
 // One statement written for each engine. Every difference of SQL between the engines lives in
 // one of these, next to the statement it belongs to.
