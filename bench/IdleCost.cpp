@@ -88,6 +88,8 @@ void withConnection(const QString &connectionString,
 {
     AdoConnection connection(QStringLiteral("SQLite"));
     connection.setConnectionString(connectionString);
+    // The benchmark makes its own store, as "juntamesa db init" would.
+    connection.setCreateMissingFile(true);
     connection.setConnected(true);
     SetADODBSession(connection);
     work(connection);
