@@ -148,8 +148,7 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
         = synth ? integerArgument(arguments[2], QStringLiteral("VENDAS_FECHADAS")) : 0;
     DataModule dm(!synth);
     AdoConnection &connection = dm.module().adcJuntarMesa;
-    if (!hasSchema(connection))
-        createSchema(connection);
+    createSchema(connection);
     if (synth) {
         synthesizeStore(connection, closedSales);
         out << "Loja sintética pronta: 400 mesas, " << closedSales << " vendas fechadas.\n";

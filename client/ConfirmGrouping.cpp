@@ -4,6 +4,7 @@
 #include "client/UnitState.h"
 #include "server/Srv_Dul47152.h"
 #include "shared/fiscal/FiscalServices.h"
+#include "shared/fiscal/LogControleAcess.h"
 #include "shared/messages/MensagemMetodo.h"
 #include "shared/messages/TextServices.h"
 
@@ -30,6 +31,42 @@ private:
     ClientDataSet &m_dataSet;
 };
 
+// The grouped tables in the order of the list sent: "03_02_01_" with 02 left out gives "03_01_".
+QString writtenList(const QString &list, const QStringList &grouped)
+{
+    QString written;
+    for (const QString &table : tableListEntries(list)) {
+        if (grouped.contains(table))
+            written += table + u'_';
+    }
+    return written;
+}
+
+QString leftOutNotice(const QList<LeftOutTable> &leftOut)
+{
+    return QStringLiteral("Mesas não agrupadas: %1.").arg(describeLeftOut(leftOut));
+}
+
+QString writtenWithPendingNotice(const QString &group, const QStringList &pending)
+{
+    return QStringLiteral("O agrupamento %1 está gravado; não é preciso confirmá-lo de novo. "
+                          "Pendente: %2.")
+        .arg(group, pending.join(QStringLiteral("; ")));
+}
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EMensagemMetodo &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("erro inesperado");
+    }
+}
+
 } // namespace
 
 void TfrmJuntarMesa::sbtConfirmarClick(QObject *)
@@ -46,23 +83,24 @@ void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
         Aviso(tooFewTablesMessage(), tmBloqueio);
         return;
     }
+    if (refuseSeparatorTables(2))
+        return;
     if (!PerguntaComPrevia(GroupingPath::NewGroup))
         return;
     m_operationId = QUuid::createUuid();
     const DetachedControls detached(cdsMesaJun);
+    const QList<LeftOutTable> withSeparator = tablesWithSeparator();
     const QString mesas = MontaListaMesas();
-    MensagemMetodo(setICriaJuncao(CdFilial, CdLoja, mesas), true, 0,
+    GroupingOutcome outcome;
+    MensagemMetodo(setICriaJuncao(CdFilial, CdLoja, mesas, m_operationId, &outcome), true, 0,
                    QStringLiteral("setICriaJuncao"), QString::fromLatin1(UnitName),
                    contexto({CdFilial, CdLoja, mesas}), IdEsquema);
-    LogAgrupamento(msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes")) + u' ' + mesas);
-    Aviso(successMessage(), tmInformacao);
-    CarregaMesas();
-    // After the walk the selection stands on its last table, whose membership names the group.
-    const QString ultimaMesa = cdsMesaJun.fieldText(NRMESA);
-    if (cdsMesas.Locate(NRMESA, ultimaMesa))
-        NrJunMesaAtual = cdsMesas.fieldText(QStringLiteral("NRJUNMESA"));
-    AtualizaPosicoes(NrJunMesaAtual, cdsMesaJun, GroupingPath::NewGroup);
-    close();
+    NrJunMesaAtual = outcome.NRJUNMESA;
+    outcome.leftOut = withSeparator + outcome.leftOut;
+    finishCommittedWrite(outcome,
+                         msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes")) + u' '
+                             + writtenList(mesas, outcome.grouped),
+                         GroupingPath::NewGroup);
 }
 
 void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
@@ -87,39 +125,132 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
         Aviso(msgPadrao.Msg(QStringLiteral("Conta_Solicitada")), tmInformacao);
         return;
     }
+    if (refuseSeparatorTables(1))
+        return;
     if (!PerguntaComPrevia(GroupingPath::Addition))
         return;
     m_operationId = QUuid::createUuid();
     const DetachedControls detached(cdsMesaJun);
+    const QList<LeftOutTable> withSeparator = tablesWithSeparator();
     const QString mesas = MontaListaMesas();
-    MensagemMetodo(setInsereMesa(CdFilial, CdLoja, NrJunMesaAtual, mesas), true, 0,
-                   QStringLiteral("setInsereMesa"), QString::fromLatin1(UnitName),
+    GroupingOutcome outcome;
+    MensagemMetodo(setInsereMesa(CdFilial, CdLoja, NrJunMesaAtual, mesas, m_operationId, &outcome),
+                   true, 0, QStringLiteral("setInsereMesa"), QString::fromLatin1(UnitName),
                    contexto({CdFilial, CdLoja, NrJunMesaAtual, mesas}), IdEsquema);
-    Aviso(successMessage(), tmInformacao);
-    LogAgrupamento(msgPadrao.Msg(QStringLiteral("Mot_Agrup")) + u' ' + NrJunMesaAtual + u' '
-                   + msgPadrao.Msg(QStringLiteral("Mot_Agr_Adi")) + u' ' + mesas + u'.');
-    CarregaMesas();
-    AtualizaPosicoes(NrJunMesaAtual, cdsMesaJun, GroupingPath::Addition);
+    outcome.leftOut = withSeparator + outcome.leftOut;
+    finishCommittedWrite(outcome,
+                         msgPadrao.Msg(QStringLiteral("Mot_Agrup")) + u' ' + NrJunMesaAtual + u' '
+                             + msgPadrao.Msg(QStringLiteral("Mot_Agr_Adi")) + u' '
+                             + writtenList(mesas, outcome.grouped) + u'.',
+                         GroupingPath::Addition);
+}
+
+// From here on the group is committed: whatever fails (the audit entry, the reload, the seats)
+// is told to the cashier as pending and the screen closes as after a success, so that the same
+// selection is never offered, nor written, again.
+void TfrmJuntarMesa::finishCommittedWrite(const GroupingOutcome &outcome, const QString &detail,
+                                          GroupingPath path)
+{
+    // A new group's entry comes before the success message, an addition's after it.
+    const bool auditFirst = path == GroupingPath::NewGroup;
+    PendingSteps pending;
+    try {
+        if (auditFirst)
+            writeGroupingAudit(detail, pending);
+        Aviso(successMessage(), tmInformacao);
+        if (!outcome.leftOut.isEmpty())
+            Aviso(leftOutNotice(outcome.leftOut), tmInformacao);
+        if (!auditFirst)
+            writeGroupingAudit(detail, pending);
+        runAfterCommit(pending, QStringLiteral("as listas de mesas não foram recarregadas"),
+                       [this] { CarregaMesas(); });
+        runAfterCommit(pending, QStringLiteral("os lugares das mesas não foram renumerados"),
+                       [this, path] { AtualizaPosicoes(NrJunMesaAtual, cdsMesaJun, path); });
+        if (!pending.texts.isEmpty())
+            Aviso(writtenWithPendingNotice(NrJunMesaAtual, pending.texts),
+                  pending.failed ? tmBloqueio : tmInformacao);
+    } catch (...) {
+        // A message that cannot be shown must not keep the written selection on the screen.
+    }
     close();
 }
 
-// Tables 01, 02 and 03 give 03_02_01_: each number and "_" goes in front of the text so far.
-// The walk leaves the selection on its last row.
+void TfrmJuntarMesa::writeGroupingAudit(const QString &detail, PendingSteps &pending)
+{
+    try {
+        if (LogAgrupamento(detail) == AuditWrite::Pending)
+            pending.texts.append(
+                QStringLiteral("o registro de auditoria ficou guardado neste terminal e será "
+                               "gravado assim que o banco de dados responder"));
+    } catch (...) {
+        pending.texts.append(QStringLiteral("o registro de auditoria não foi gravado (%1)")
+                                 .arg(errorText(std::current_exception())));
+        pending.failed = true;
+    }
+}
+
+void TfrmJuntarMesa::runAfterCommit(PendingSteps &pending, const QString &whatWasNotDone,
+                                    const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (...) {
+        pending.texts.append(
+            QStringLiteral("%1 (%2)").arg(whatWasNotDone, errorText(std::current_exception())));
+        pending.failed = true;
+    }
+}
+
+// Tables whose number holds the list's separator cannot be written in the list; when too few
+// others are left the confirmation is refused before anything is written.
+bool TfrmJuntarMesa::refuseSeparatorTables(int minimum)
+{
+    const QList<LeftOutTable> withSeparator = tablesWithSeparator();
+    if (withSeparator.isEmpty() || cdsMesaJun.RecordCount() - withSeparator.size() >= minimum)
+        return false;
+    Aviso(QStringLiteral("Operação bloqueada. %1").arg(leftOutNotice(withSeparator)), tmBloqueio);
+    return true;
+}
+
+QList<LeftOutTable> TfrmJuntarMesa::tablesWithSeparator()
+{
+    QList<LeftOutTable> tables;
+    const int column = cdsMesaJun.fieldIndex(NRMESA);
+    for (int row = 0; column >= 0 && row < cdsMesaJun.RecordCount(); ++row) {
+        const QString table = fieldText(cdsMesaJun.value(row, column));
+        if (table.contains(u'_'))
+            tables.append({table, separatorReason()});
+    }
+    return tables;
+}
+
+// Tables 01, 02 and 03 give 03_02_01_: each number and "_" goes in front of the text so far; a
+// number holding "_" is left out. The walk leaves the selection on its last row.
 QString TfrmJuntarMesa::MontaListaMesas()
 {
     QString mesas;
     cdsMesaJun.First();
     while (!cdsMesaJun.Eof()) {
-        mesas.prepend(cdsMesaJun.fieldText(NRMESA) + u'_');
+        const QString mesa = cdsMesaJun.fieldText(NRMESA);
+        if (!mesa.contains(u'_'))
+            mesas.prepend(mesa + u'_');
         cdsMesaJun.Next();
     }
     return mesas;
 }
 
-void TfrmJuntarMesa::LogAgrupamento(const QString &detalhe)
+// Our fiscal package takes the confirmation's operation id; a package standing in for it gets
+// the entry through its procedure variable.
+AuditWrite TfrmJuntarMesa::LogAgrupamento(const QString &detalhe)
 {
-    LogControleAcess(CdFilial, CdCaixa, QStringLiteral("AGR_MES"), CdOperadorLogin, NmOperadorLogin,
-                     0, msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes1")), detalhe);
+    const QString motivo = msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes1"));
+    if (LogControleAcess != &LogControleAcessEntry) {
+        LogControleAcess(CdFilial, CdCaixa, QStringLiteral("AGR_MES"), CdOperadorLogin,
+                         NmOperadorLogin, 0, motivo, detalhe);
+        return AuditWrite::Written;
+    }
+    return writeAuditEntry(m_operationId, CdFilial, CdCaixa, QStringLiteral("AGR_MES"),
+                           CdOperadorLogin, NmOperadorLogin, 0, motivo, detalhe);
 }
 
 void TfrmJuntarMesa::CarregaMesas()

@@ -163,6 +163,7 @@ void TfrmJuntarMesa::InicializaForm(const QString &NrJunMesa)
     rdmJuntarMesa->adcJuntarMesa.setConnected(true);
     lblCodTela->setText(MontaRodapeGeral(true, QStringLiteral("DUL47152"), QStringLiteral("S")));
     LerParametrosVek();
+    drainAuditOutbox();
     PrimeiraInclusao = true;
     dbgMesaJun->SetDefaultColors(true);
     dbgMesa->SetDefaultColors(true);

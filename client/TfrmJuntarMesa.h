@@ -4,6 +4,8 @@
 #include "client/TableNumberSearch.h"
 #include "platform/ClientDataSet.h"
 #include "platform/ClientDataSetModel.h"
+#include "server/GroupingOutcome.h"
+#include "shared/fiscal/LogControleAcess.h"
 #include "shared/messages/ErrorHandler.h"
 #include "shared/messages/TMessages.h"
 #include "shared/messages/TTipoMsg.h"
@@ -11,6 +13,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QUuid>
+#include <functional>
 
 class QFrame;
 class QKeyEvent;
@@ -138,9 +141,22 @@ private:
     QString successMessage();
     QString tooFewTablesMessage();
     QString contexto(std::initializer_list<QString> partes) const;
-    void LogAgrupamento(const QString &detalhe);
+    AuditWrite LogAgrupamento(const QString &detalhe);
     void ConfirmaNovoAgrupamento();
     void ConfirmaAdicaoAoAgrupamento();
+    // What stayed undone after a committed group write, for the cashier.
+    struct PendingSteps
+    {
+        QStringList texts;
+        bool failed = false;
+    };
+    void finishCommittedWrite(const GroupingOutcome &outcome, const QString &detail,
+                              GroupingPath path);
+    void writeGroupingAudit(const QString &detail, PendingSteps &pending);
+    void runAfterCommit(PendingSteps &pending, const QString &whatWasNotDone,
+                        const std::function<void()> &step);
+    bool refuseSeparatorTables(int minimum);
+    QList<LeftOutTable> tablesWithSeparator();
     // Runs an event handler under the general error handler.
     template<class F>
     void guarded(const char *metodo, F &&handler)

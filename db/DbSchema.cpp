@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QStringList>
 
 namespace juntamesa {
@@ -46,6 +47,48 @@ void runScript(AdoConnection &connection, const QString &name)
         connection.execute(statement);
 }
 
+// Columns of our own added after the first release, with what an older database needs to get
+// them; the same on both engines.
+struct AddedColumn
+{
+    const char *table;
+    const char *column;
+    const char *definition;
+};
+constexpr AddedColumn AddedColumns[] = {
+    {"JUNCAOMESA", "OPERATIONID", "VARCHAR(36)"},
+    {"LOGCONTROLEACESSO", "OPERATIONID", "VARCHAR(36)"},
+};
+
+const QStringList UpgradeIndexes = {
+    // One audit entry per confirmation.
+    QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS LOGCONTROLEACESSO_OPERACAO "
+                   "ON LOGCONTROLEACESSO (OPERATIONID)"),
+    // A table belongs to at most one group (also in the scripts, for a database that lost it).
+    QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS MESAJUNCAO_MESA "
+                   "ON MESAJUNCAO (CDFILIAL, CDLOJA, NRMESA)"),
+};
+
+bool hasColumn(AdoConnection &connection, const QString &table, const QString &column)
+{
+    const QSqlDatabase db = connection.database();
+    return db.record(table).contains(column) || db.record(table.toLower()).contains(column);
+}
+
+// Brings a database created by an earlier release up to the current schema.
+void upgradeSchema(AdoConnection &connection)
+{
+    for (const AddedColumn &added : AddedColumns) {
+        const QString table = QString::fromLatin1(added.table);
+        const QString column = QString::fromLatin1(added.column);
+        if (!hasColumn(connection, table, column))
+            connection.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                   .arg(table, column, QString::fromLatin1(added.definition)));
+    }
+    for (const QString &statement : UpgradeIndexes)
+        connection.execute(statement);
+}
+
 } // namespace
 
 bool hasSchema(AdoConnection &connection)
@@ -61,9 +104,11 @@ void createSchema(AdoConnection &connection)
     switch (connection.dialect()) {
     case Dialect::SQLite:
         runScript(connection, QStringLiteral("schema.sqlite.sql"));
+        upgradeSchema(connection);
         return;
     case Dialect::PostgreSQL:
         runScript(connection, QStringLiteral("schema.postgresql.sql"));
+        upgradeSchema(connection);
         return;
     default:
         throw DatabaseError(

@@ -10,7 +10,7 @@ namespace juntamesa {
 // The listed tables of the store that are occupied, with an open sale that has a RES or PKR
 // ticket, and in no group at write time. The list ("03_02_01_", each number followed by "_")
 // is bound whole; a table matches only a whole entry, so table 1 does not match a list holding
-// 11. One row per ticket.
+// 11, and a table whose number holds "_" matches none. One row per ticket.
 namespace {
 
 // The text every dialect shares; only the test of the table number in the list differs.
@@ -35,6 +35,7 @@ WHERE
    (NOT EXISTS(SELECT MJ.NRMESA FROM MESAJUNCAO MJ
                WHERE (MJ.CDFILIAL = ME.CDFILIAL) AND (MJ.CDLOJA = ME.CDLOJA) AND
                      (MJ.NRMESA = ME.NRMESA))) AND
+   (ME.NRMESA NOT LIKE '%!_%' ESCAPE '!') AND
 )");
 
 const QString MatchingOrder = QStringLiteral(R"(
@@ -43,17 +44,19 @@ ORDER BY
 
 } // namespace
 
+const DialectTexts statements::tableListMatch {
+    .oracle = QStringLiteral("   (INSTR('_' || :P_NRMESA, '_' || ME.NRMESA || '_')<>0)"),
+    .mssql
+    = QStringLiteral("   (CHARINDEX(CONCAT('_', ME.NRMESA, '_'), CONCAT('_', :P_NRMESA))<>0)"),
+    .postgresql
+    = QStringLiteral("   (STRPOS('_' || CAST(:P_NRMESA AS VARCHAR), '_' || ME.NRMESA || '_')<>0)"),
+    .sqlite = {},
+};
+
 const DialectTexts statements::adqValMesaJun {
-    .oracle = MatchingSelect
-        + QStringLiteral("   (INSTR('_' || :P_NRMESA, '_' || ME.NRMESA || '_')<>0)")
-        + MatchingOrder,
-    .mssql = MatchingSelect
-        + QStringLiteral("   (CHARINDEX(CONCAT('_', ME.NRMESA, '_'), CONCAT('_', :P_NRMESA))<>0)")
-        + MatchingOrder,
-    .postgresql = MatchingSelect
-        + QStringLiteral(
-                      "   (STRPOS('_' || CAST(:P_NRMESA AS VARCHAR), '_' || ME.NRMESA || '_')<>0)")
-        + MatchingOrder,
+    .oracle = MatchingSelect + statements::tableListMatch.oracle + MatchingOrder,
+    .mssql = MatchingSelect + statements::tableListMatch.mssql + MatchingOrder,
+    .postgresql = MatchingSelect + statements::tableListMatch.postgresql + MatchingOrder,
     .sqlite = {},
 };
 
@@ -62,8 +65,8 @@ const QString statements::acmInsMesaJuncao = QStringLiteral(R"(INSERT INTO MESAJ
 VALUES
    (:P_CDFILIAL, :P_CDLOJA, :P_NRJUNMESA, :P_NRMESA))");
 
-void InsereMesasDaLista(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
-                        const QString &NRJUNMESA, const QString &NRMESA)
+QStringList InsereMesasDaLista(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
+                               const QString &NRJUNMESA, const QString &NRMESA)
 {
     AdoQuery &matching = dm.adqValMesaJun;
     matching.close();
@@ -92,6 +95,7 @@ void InsereMesasDaLista(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QStri
         insert.setParameter(QStringLiteral("P_NRMESA"), table);
         insert.execute();
     }
+    return tables;
 }
 
 } // namespace juntamesa

@@ -5,9 +5,11 @@
 // throws. getAdiantamento answers yes or no instead.
 
 #include "platform/ResultVariant.h"
+#include "server/GroupingOutcome.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QUuid>
 
 namespace juntamesa {
 
@@ -32,6 +34,14 @@ ResultVariant setICriaJuncao(const QString &CDFILIAL, const QString &CDLOJA,
                              const QString &NRMESA) noexcept;
 ResultVariant setInsereMesa(const QString &CDFILIAL, const QString &CDLOJA,
                             const QString &NRJUNMESA, const QString &NRMESA) noexcept;
+// The same writes for a confirmation with its operation id; after a success, outcome (when
+// given) holds the group, the tables grouped and those left out with their reasons. A new group
+// whose operation id already created one writes nothing and reports that group.
+ResultVariant setICriaJuncao(const QString &CDFILIAL, const QString &CDLOJA, const QString &NRMESA,
+                             const QUuid &operationId, GroupingOutcome *outcome) noexcept;
+ResultVariant setInsereMesa(const QString &CDFILIAL, const QString &CDLOJA,
+                            const QString &NRJUNMESA, const QString &NRMESA,
+                            const QUuid &operationId, GroupingOutcome *outcome) noexcept;
 ResultVariant setNrLugarMesa(const QString &CDFILIAL, const QString &CDLOJA,
                              const QString &NRVENDAREST, const QString &NRPRODCOMVEN,
                              const QString &NRLUGARMESA, int NRLUGARMESAnovo) noexcept;

@@ -16,6 +16,8 @@ extern const QString adqAdiantamento; // getAdiantamento.cpp
 extern const QString acmInsJuncaoMesa; // setICriaJuncao.cpp
 extern const QString acmInsMesaJuncao; // InsereMesasDaLista.cpp
 extern const DialectTexts adqValMesaJun; // InsereMesasDaLista.cpp
+// The test of ME.NRMESA against the whole-bound list :P_NRMESA.
+extern const DialectTexts tableListMatch; // InsereMesasDaLista.cpp
 extern const QString acmUpdNrLugarMesa; // setNrLugarMesa.cpp
 extern const QString acmUpdNrPesMesaVen; // setNrPesMesaVen.cpp
 

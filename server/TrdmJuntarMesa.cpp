@@ -1,6 +1,7 @@
 #include "server/TrdmJuntarMesa.h"
 
 #include "db/SeatHistorySchema.h"
+#include "platform/DatabaseError.h"
 #include "server/Statements.h"
 #include "shared/database/GetStringConexVek.h"
 #include "shared/database/SetADODBSession.h"
@@ -60,6 +61,16 @@ void TrdmJuntarMesa::adcJuntarMesaAfterConnect(AdoConnection &)
     SetADODBSession(adcJuntarMesa);
     ensureSeatHistory(adcJuntarMesa);
     assValMesaJun.apply(adcJuntarMesa.dialect());
+    // A membership needs its group; SQLite checks foreign keys only when asked, per connection.
+    if (adcJuntarMesa.dialect() == Dialect::SQLite)
+        adcJuntarMesa.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+    m_groupWriteSupport = checkGroupWriteSupport(adcJuntarMesa);
+}
+
+void TrdmJuntarMesa::requireGroupWrites() const
+{
+    if (!m_groupWriteSupport.problem.isEmpty())
+        throw DatabaseError(m_groupWriteSupport.problem);
 }
 
 void TrdmJuntarMesa::MtsDataModuleActivate()

@@ -3,6 +3,7 @@
 #include "platform/AdoConnection.h"
 #include "platform/AdoStatement.h"
 #include "platform/TDataSetProvider.h"
+#include "server/GroupWrites.h"
 #include "shared/database/TADOSqlStorage.h"
 
 #include <QString>
@@ -52,6 +53,11 @@ public:
     void RollbackTrans();
     QString PrxJunMesa(const QString &CDFILIAL, const QString &CDLOJA);
 
+    // What this connection's database offers the group writes, checked on connecting.
+    const GroupWriteSupport &groupWriteSupport() const { return m_groupWriteSupport; }
+    // Throws DatabaseError with what the database lacks when group writes may not run.
+    void requireGroupWrites() const;
+
     static const QList<FieldDef> adqValMesaJunFields;
     static const QList<FieldDef> adqValidaJuncaoFields;
 
@@ -59,6 +65,7 @@ private:
     // Kept for the module's life, so that its statements are prepared once per connection.
     std::unique_ptr<TdtmVekProxCodigo> m_generator;
     Dialect m_generatorDialect = Dialect::Unknown;
+    GroupWriteSupport m_groupWriteSupport;
 };
 
 extern TrdmJuntarMesa *rdmJuntarMesa;

@@ -1,4 +1,6 @@
+#include "platform/DatabaseError.h"
 #include "server/DataServiceCall.h"
+#include "server/GroupWrites.h"
 #include "server/InsereMesasDaLista.h"
 #include "server/Srv_Dul47152.h"
 #include "server/Statements.h"
@@ -11,23 +13,67 @@ const QString statements::acmInsJuncaoMesa = QStringLiteral(R"(INSERT INTO JUNCA
 VALUES
    (:P_CDFILIAL, :P_CDLOJA, :P_NRJUNMESA))");
 
-// A new group with the listed tables that are still eligible, in one transaction.
+namespace {
+
+[[noreturn]] void refuseNewGroup(const QList<LeftOutTable> &leftOut)
+{
+    QString text = QStringLiteral("Agrupamento não gravado: um agrupamento precisa de pelo menos "
+                                  "duas mesas que ainda possam ser agrupadas.");
+    if (!leftOut.isEmpty())
+        text += QStringLiteral(" Não podem ser agrupadas: %1.").arg(describeLeftOut(leftOut));
+    throw DatabaseError(text);
+}
+
+// The confirmation was written before (its answer lost on the way): the group it created.
+void reportWrittenBefore(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
+                         const QString &NRJUNMESA, GroupingOutcome &outcome)
+{
+    outcome.NRJUNMESA = NRJUNMESA;
+    outcome.grouped = groupMembers(dm, CDFILIAL, CDLOJA, NRJUNMESA);
+    outcome.alreadyWritten = true;
+    dm.RollbackTrans();
+}
+
+} // namespace
+
+// A new group with the listed tables that are still eligible, in one transaction; fewer than
+// two write nothing.
+ResultVariant setICriaJuncao(const QString &CDFILIAL, const QString &CDLOJA, const QString &NRMESA,
+                             const QUuid &operationId, GroupingOutcome *outcome) noexcept
+{
+    return runDataServiceCall(true, [&](TrdmJuntarMesa &dm) -> ResultVariant {
+        dm.requireGroupWrites();
+        GroupingOutcome result;
+        dm.StartTrans();
+        lockGroupWrites(dm, CDFILIAL, CDLOJA);
+        const QString before = groupOfOperation(dm, CDFILIAL, CDLOJA, operationId);
+        if (!before.isEmpty()) {
+            reportWrittenBefore(dm, CDFILIAL, CDLOJA, before, result);
+        } else {
+            result.NRJUNMESA = dm.PrxJunMesa(CDFILIAL, CDLOJA);
+            AdoCommand &insert = dm.acmInsJuncaoMesa;
+            insert.setParameter(QStringLiteral("P_CDFILIAL"), CDFILIAL);
+            insert.setParameter(QStringLiteral("P_CDLOJA"), CDLOJA);
+            insert.setParameter(QStringLiteral("P_NRJUNMESA"), result.NRJUNMESA);
+            insert.execute();
+            recordOperation(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, operationId);
+            result.grouped = InsereMesasDaLista(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, NRMESA);
+            result.leftOut = leftOutTables(dm, CDFILIAL, CDLOJA, NRMESA, result.grouped);
+            if (result.grouped.size() < 2)
+                refuseNewGroup(result.leftOut);
+            dm.CommitTrans();
+            notifyTablesChanged(dm, CDFILIAL, CDLOJA);
+        }
+        if (outcome)
+            *outcome = std::move(result);
+        return {};
+    });
+}
+
 ResultVariant setICriaJuncao(const QString &CDFILIAL, const QString &CDLOJA,
                              const QString &NRMESA) noexcept
 {
-    return runDataServiceCall(true, [&](TrdmJuntarMesa &dm) -> ResultVariant {
-        dm.StartTrans();
-        const QString NRJUNMESA = dm.PrxJunMesa(CDFILIAL, CDLOJA);
-        AdoCommand &insert = dm.acmInsJuncaoMesa;
-        insert.setParameter(QStringLiteral("P_CDFILIAL"), CDFILIAL);
-        insert.setParameter(QStringLiteral("P_CDLOJA"), CDLOJA);
-        insert.setParameter(QStringLiteral("P_NRJUNMESA"), NRJUNMESA);
-        insert.execute();
-        InsereMesasDaLista(dm, CDFILIAL, CDLOJA, NRJUNMESA, NRMESA);
-        dm.CommitTrans();
-        notifyTablesChanged(dm, CDFILIAL, CDLOJA);
-        return {};
-    });
+    return setICriaJuncao(CDFILIAL, CDLOJA, NRMESA, QUuid::createUuid(), nullptr);
 }
 
 } // namespace juntamesa

@@ -1,3 +1,4 @@
+#include "platform/DatabaseError.h"
 #include "server/DataServiceCall.h"
 #include "server/Srv_Dul47152.h"
 #include "server/Statements.h"
@@ -11,10 +12,21 @@ WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA= :P_CDLOJA
 AND NRVENDAREST= :P_NRVENDAREST
 AND NRMESA= :P_NRMESA)");
 
+namespace {
+
+// No table seats more; the seats numbered after a people count stay far from integer limits.
+constexpr int MaxTablePosition = 9999;
+
+} // namespace
+
 ResultVariant setNrPesMesaVen(const QString &CDFILIAL, const QString &CDLOJA, const QString &NRMESA,
                               const QString &NRVENDAREST, int NRPESMESAVEN) noexcept
 {
     return runDataServiceCall(false, [&](TrdmJuntarMesa &dm) -> ResultVariant {
+        if (NRPESMESAVEN < 0 || NRPESMESAVEN > MaxTablePosition)
+            throw DatabaseError(QStringLiteral("Número de pessoas inválido: %1 (aceito de 0 a %2).")
+                                    .arg(NRPESMESAVEN)
+                                    .arg(MaxTablePosition));
         AdoCommand &update = dm.acmUpdNrPesMesaVen;
         update.setParameter(QStringLiteral("P_NRPESMESAVEN"), NRPESMESAVEN);
         update.setParameter(QStringLiteral("P_CDFILIAL"), CDFILIAL);

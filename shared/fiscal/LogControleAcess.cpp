@@ -2,12 +2,19 @@
 
 #include "platform/AdoConnection.h"
 #include "platform/AdoStatement.h"
+#include "platform/DatabaseError.h"
 #include "platform/Dialect.h"
+#include "shared/database/GetStringConexVek.h"
+#include "shared/fiscal/AuditOutbox.h"
 #include "shared/fiscal/FiscalConnection.h"
 #include "shared/fiscal/FiscalServices.h"
 #include "shared/fiscal/TerminalStore.h"
 
+#include <QElapsedTimer>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
 
 namespace juntamesa {
 
@@ -16,14 +23,16 @@ namespace {
 // The time travels as wall-clock text so that no engine shifts it by a time zone.
 const QString StampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-QString insertAuditEntry(QStringView stamp)
+// A log of the point-of-sale's own scripts may lack our operation-id column.
+QString insertAuditEntry(QStringView stamp, bool withOperation = true)
 {
     return QStringLiteral(
                "INSERT INTO LOGCONTROLEACESSO (DTHRLOG, CDFILIAL, CDLOJA, CDCAIXA, CDOPERACAO, "
-               "CDOPERADOR, NMOPERADOR, VRPARAMETRO, DSMOTIVO, DSDETALHE) VALUES (%1, "
+               "CDOPERADOR, NMOPERADOR, VRPARAMETRO, DSMOTIVO, DSDETALHE%2) VALUES (%1, "
                ":P_CDFILIAL, :P_CDLOJA, :P_CDCAIXA, :P_CDOPERACAO, :P_CDOPERADOR, :P_NMOPERADOR, "
-               ":P_VRPARAMETRO, :P_DSMOTIVO, :P_DSDETALHE)")
-        .arg(stamp);
+               ":P_VRPARAMETRO, :P_DSMOTIVO, :P_DSDETALHE%3)")
+        .arg(stamp, withOperation ? QStringLiteral(", OPERATIONID") : QString(),
+             withOperation ? QStringLiteral(", :P_OPERATIONID") : QString());
 }
 
 const DialectTexts acmInsLogControleAcesso = {
@@ -32,6 +41,26 @@ const DialectTexts acmInsLogControleAcesso = {
     insertAuditEntry(u"CAST(:P_DTHRLOG AS TIMESTAMP)"),
     insertAuditEntry(u":P_DTHRLOG"),
 };
+
+const DialectTexts InsertWithoutOperation = {
+    insertAuditEntry(u"TO_TIMESTAMP(:P_DTHRLOG, 'YYYY-MM-DD HH24:MI:SS')", false),
+    insertAuditEntry(u"CONVERT(DATETIME, :P_DTHRLOG, 120)", false),
+    insertAuditEntry(u"CAST(:P_DTHRLOG AS TIMESTAMP)", false),
+    insertAuditEntry(u":P_DTHRLOG", false),
+};
+
+const QString LogColumnsQuery = QStringLiteral("SELECT * FROM LOGCONTROLEACESSO WHERE 1 = 0");
+
+const QString OperationLoggedQuery
+    = QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO WHERE OPERATIONID = :P_OPERATIONID");
+
+// Waits between the attempts of an audit write, so that a short outage (a server restart, a
+// dropped network) is ridden out before the entry goes to the outbox; no new attempt starts once
+// the budget is spent, however long each attempt took.
+constexpr unsigned long RetryDelaysMs[] = {250, 750, 1500, 1500};
+constexpr qint64 RetryBudgetMs = 4000;
+
+const QString WriteContext = QStringLiteral("Não foi possível gravar o registro de auditoria");
 
 // The columns are NOT NULL, and Qt binds a null text as NULL.
 QString nonNull(const QString &text)
@@ -94,31 +123,179 @@ QList<AuditEntry> readEntries(AdoConnection &connection, const QString &CDFILIAL
     return entries;
 }
 
+// A text cut to what its column holds, never inside a character's surrogate pair.
+QString fitted(const QSqlRecord &columns, const QString &column, const QString &text)
+{
+    const int length = columns.field(column).length();
+    if (length <= 0 || text.size() <= length)
+        return nonNull(text);
+    qsizetype cut = length;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut);
+}
+
+bool operationLogged(AdoConnection &connection, const QUuid &operationId)
+{
+    AdoQuery query(connection, OperationLoggedQuery);
+    query.setParameter(QStringLiteral("P_OPERATIONID"), operationId.toString(QUuid::WithoutBraces));
+    query.open();
+    const bool logged = query.cursor().next() && query.cursor().value(0).toLongLong() > 0;
+    query.close();
+    return logged;
+}
+
+void insertEntry(AdoConnection &connection, const PendingAuditEntry &entry,
+                 const QSqlRecord &columns, bool withOperation)
+{
+    const Dialect dialect = connection.dialect();
+    AdoCommand insert(connection,
+                      withOperation ? acmInsLogControleAcesso.forDialect(dialect)
+                                    : InsertWithoutOperation.forDialect(dialect));
+    const auto bind = [&](const char *column, const QString &text) {
+        const QString name = QString::fromLatin1(column);
+        insert.setParameter(QStringLiteral("P_") + name, fitted(columns, name, text));
+    };
+    insert.setParameter(QStringLiteral("P_DTHRLOG"), entry.DTHRLOG.toString(StampFormat));
+    bind("CDFILIAL", entry.CDFILIAL);
+    bind("CDLOJA", entry.CDLOJA);
+    bind("CDCAIXA", entry.CDCAIXA);
+    bind("CDOPERACAO", entry.CDOPERACAO);
+    bind("CDOPERADOR", entry.CDOPERADOR);
+    bind("NMOPERADOR", entry.NMOPERADOR);
+    bind("VRPARAMETRO", entry.VRPARAMETRO);
+    bind("DSMOTIVO", entry.DSMOTIVO);
+    bind("DSDETALHE", entry.DSDETALHE);
+    if (withOperation)
+        insert.setParameter(QStringLiteral("P_OPERATIONID"),
+                            entry.operationId.toString(QUuid::WithoutBraces));
+    insert.execute();
+}
+
+// The log's columns as a query over it reports them (names and lengths), so that the look-up
+// goes through the connection's statements and their recovery of a lost session.
+QSqlRecord logColumns(AdoConnection &connection)
+{
+    AdoQuery query(connection, LogColumnsQuery);
+    query.open();
+    const QSqlRecord columns = query.cursor().record();
+    query.close();
+    return columns;
+}
+
+// Writes the entry unless its operation already has one: the unique index on the operation id
+// settles two terminals draining the same entry.
+void insertOnce(AdoConnection &connection, const PendingAuditEntry &entry)
+{
+    const QSqlRecord columns = logColumns(connection);
+    const bool withOperation = columns.contains(QStringLiteral("OPERATIONID"));
+    if (withOperation && operationLogged(connection, entry.operationId))
+        return;
+    try {
+        insertEntry(connection, entry, columns, withOperation);
+    } catch (const DatabaseError &) {
+        if (!withOperation || !operationLogged(connection, entry.operationId))
+            throw;
+    }
+}
+
+AuditOutbox outbox()
+{
+    return AuditOutbox(AuditOutbox::directoryFor(GetStringConexVek()));
+}
+
+// Writes what the outbox holds, oldest first, until the database refuses one.
+int drainInto(const AuditOutbox &box)
+{
+    int written = 0;
+    for (const PendingAuditEntry &entry : box.pending()) {
+        onFiscalConnection(WriteContext,
+                           [&](AdoConnection &connection) { insertOnce(connection, entry); });
+        box.remove(entry.operationId);
+        ++written;
+    }
+    return written;
+}
+
+PendingAuditEntry makeEntry(const QUuid &operationId, const QString &CDFILIAL,
+                            const QString &CDCAIXA, const QString &CDOPERACAO,
+                            const QString &CDOPERADOR, const QString &NMOPERADOR, int parametro,
+                            const QString &motivo, const QString &detalhe)
+{
+    return {operationId.isNull() ? QUuid::createUuid() : operationId,
+            fiscalNow(),
+            CDFILIAL,
+            terminalStore().CDLOJA,
+            CDCAIXA,
+            CDOPERACAO,
+            CDOPERADOR,
+            NMOPERADOR,
+            QString::number(parametro),
+            motivo,
+            detalhe};
+}
+
 } // namespace
+
+AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
+                           const QString &CDCAIXA, const QString &CDOPERACAO,
+                           const QString &CDOPERADOR, const QString &NMOPERADOR, int parametro,
+                           const QString &motivo, const QString &detalhe)
+{
+    const PendingAuditEntry entry = makeEntry(operationId, CDFILIAL, CDCAIXA, CDOPERACAO,
+                                              CDOPERADOR, NMOPERADOR, parametro, motivo, detalhe);
+    QString failure;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (std::size_t attempt = 0;; ++attempt) {
+        try {
+            // What waited goes first, so that the log keeps the order of the confirmations.
+            drainAuditOutbox();
+            onFiscalConnection(WriteContext,
+                               [&](AdoConnection &connection) { insertOnce(connection, entry); });
+            return AuditWrite::Written;
+        } catch (const DatabaseError &e) {
+            failure = e.message();
+        }
+        if (attempt == std::size(RetryDelaysMs)
+            || elapsed.elapsed() + qint64(RetryDelaysMs[attempt]) > RetryBudgetMs)
+            break;
+        QThread::msleep(RetryDelaysMs[attempt]);
+    }
+    try {
+        outbox().keep(entry);
+    } catch (const DatabaseError &e) {
+        throw DatabaseError(failure + QStringLiteral(" O registro também ") + e.message() + u'.');
+    }
+    return AuditWrite::Pending;
+}
+
+int drainAuditOutbox() noexcept
+{
+    try {
+        const AuditOutbox box = outbox();
+        return box.isEmpty() ? 0 : drainInto(box);
+    } catch (...) {
+        return 0; // the entries stay for the next attempt
+    }
+}
+
+bool auditOutboxEmpty() noexcept
+{
+    try {
+        return outbox().isEmpty();
+    } catch (...) {
+        return true;
+    }
+}
 
 void LogControleAcessEntry(const QString &CDFILIAL, const QString &CDCAIXA,
                            const QString &CDOPERACAO, const QString &CDOPERADOR,
                            const QString &NMOPERADOR, int parametro, const QString &motivo,
                            const QString &detalhe)
 {
-    const QDateTime stamp = fiscalNow();
-    onFiscalConnection(
-        QStringLiteral("Não foi possível gravar o registro de auditoria"),
-        [&](AdoConnection &connection) {
-            const TerminalStore store = terminalStore();
-            AdoCommand insert(connection, acmInsLogControleAcesso.forDialect(connection.dialect()));
-            insert.setParameter(QStringLiteral("P_DTHRLOG"), stamp.toString(StampFormat));
-            insert.setParameter(QStringLiteral("P_CDFILIAL"), nonNull(CDFILIAL));
-            insert.setParameter(QStringLiteral("P_CDLOJA"), nonNull(store.CDLOJA));
-            insert.setParameter(QStringLiteral("P_CDCAIXA"), nonNull(CDCAIXA));
-            insert.setParameter(QStringLiteral("P_CDOPERACAO"), nonNull(CDOPERACAO));
-            insert.setParameter(QStringLiteral("P_CDOPERADOR"), nonNull(CDOPERADOR));
-            insert.setParameter(QStringLiteral("P_NMOPERADOR"), nonNull(NMOPERADOR));
-            insert.setParameter(QStringLiteral("P_VRPARAMETRO"), QString::number(parametro));
-            insert.setParameter(QStringLiteral("P_DSMOTIVO"), nonNull(motivo));
-            insert.setParameter(QStringLiteral("P_DSDETALHE"), nonNull(detalhe));
-            insert.execute();
-        });
+    writeAuditEntry(QUuid::createUuid(), CDFILIAL, CDCAIXA, CDOPERACAO, CDOPERADOR, NMOPERADOR,
+                    parametro, motivo, detalhe);
 }
 
 QList<AuditEntry> auditEntries(const QString &CDFILIAL, const QString &CDLOJA, int limit)

@@ -3,13 +3,31 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 namespace juntamesa {
 
-// The package's LogControleAcess: stores one entry in LOGCONTROLEACESSO at once (a single
-// autocommitted INSERT on the package's own connection), stamped with fiscalNow() and the store
-// of the terminal context file. Throws DatabaseError "Não foi possível gravar o registro de
-// auditoria: ..." when it cannot.
+enum class AuditWrite { Written, Pending };
+
+// Stores one entry for the confirmation operationId in LOGCONTROLEACESSO (a single autocommitted
+// INSERT on the package's own connection), stamped with fiscalNow() and the store of the
+// terminal context file, its texts cut to the log's columns. The log keeps one entry per
+// operation id: writing it again changes nothing. A failed write is tried again through a few
+// seconds; then the entry goes to the terminal's outbox and Pending is returned. Throws
+// DatabaseError "Não foi possível gravar o registro de auditoria: ..." only when it could be
+// neither written nor kept. Every write that reaches the database also writes what the outbox
+// holds.
+AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
+                           const QString &CDCAIXA, const QString &CDOPERACAO,
+                           const QString &CDOPERADOR, const QString &NMOPERADOR, int parametro,
+                           const QString &motivo, const QString &detalhe);
+
+// Writes the entries waiting in the terminal's outbox for the connected database, each once;
+// returns how many. Never throws: what the database does not take waits for the next call.
+int drainAuditOutbox() noexcept;
+bool auditOutboxEmpty() noexcept;
+
+// The package's LogControleAcess: writeAuditEntry with an operation id of its own.
 void LogControleAcessEntry(const QString &CDFILIAL, const QString &CDCAIXA,
                            const QString &CDOPERACAO, const QString &CDOPERADOR,
                            const QString &NMOPERADOR, int parametro, const QString &motivo,

@@ -4,11 +4,13 @@
 #include "DatabaseFixture.h"
 #include "HostileValues.h"
 #include "StoreBuilder.h"
+#include "db/DbSchema.h"
 #include "platform/DataPacketFile.h"
 #include "platform/DatabaseError.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -234,6 +236,83 @@ TEST(CliConnection, AConnectionThatFailsExitsOneWithoutThePassword)
                 << bad.name << ": " << outcome.err.toStdString();
         }
     }
+}
+
+// The same selection twice, an addition to a missing group, a table that does not exist: exit 1
+// with the tables named, nothing written.
+TEST_P(Cli, RefusedGroupWritesExitOneWithTheTablesAndWriteNothing)
+{
+    ASSERT_EQ(run({QStringLiteral("setICriaJuncao"), QStringLiteral("0001"), QStringLiteral("01"),
+                   QStringLiteral("02_01_")})
+                  .exitCode,
+              0);
+    const QList<QStringList> before = members();
+    const struct
+    {
+        const char *fault;
+        QStringList arguments;
+        QString named;
+    } cases[] = {
+        {"the second run wrote an empty group",
+         {QStringLiteral("setICriaJuncao"), QStringLiteral("0001"), QStringLiteral("01"),
+          QStringLiteral("02_01_")},
+         QStringLiteral("mesa 01: já está no agrupamento 1")},
+        {"an addition to a missing group answered success",
+         {QStringLiteral("setInsereMesa"), QStringLiteral("0001"), QStringLiteral("01"),
+          QStringLiteral("99"), QStringLiteral("\u00C71_")},
+         QStringLiteral("O agrupamento 99 não existe nesta loja")},
+        {"an addition of nothing answered success",
+         {QStringLiteral("setInsereMesa"), QStringLiteral("0001"), QStringLiteral("01"),
+          QStringLiteral("1"), QStringLiteral("77_")},
+         QStringLiteral("mesa 77: não existe nesta loja")},
+    };
+    for (const auto &testCase : cases) {
+        SCOPED_TRACE(testCase.fault);
+        const Outcome outcome = run(testCase.arguments);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.err.contains(testCase.named)) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.out.isEmpty());
+        EXPECT_EQ(members(), before);
+        EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")),
+                  QStringLiteral("1"));
+    }
+}
+
+// A database of an earlier release, or one that lost the index: "db init" brings back the
+// operation-id columns and the indexes.
+TEST_P(Cli, DbInitGivesAnOlderDatabaseWhatItLacks)
+{
+    if (GetParam() == Engine::Odbc)
+        GTEST_SKIP() << "the schema is ours on SQLite and PostgreSQL";
+    TestDatabase &db = *m_db;
+    // The server engines share one database per run: leave it with our schema whole.
+    const auto restore = qScopeGuard([&db] {
+        try {
+            createSchema(db.admin());
+        } catch (const DatabaseError &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+    db.exec(QStringLiteral("DROP INDEX MESAJUNCAO_MESA"));
+    db.exec(QStringLiteral("DROP INDEX LOGCONTROLEACESSO_OPERACAO"));
+    db.exec(QStringLiteral("ALTER TABLE JUNCAOMESA DROP COLUMN OPERATIONID"));
+    db.exec(QStringLiteral("ALTER TABLE LOGCONTROLEACESSO DROP COLUMN OPERATIONID"));
+
+    const Outcome outcome = run({QStringLiteral("db"), QStringLiteral("init")});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_EQ(outcome.out, QStringLiteral("Esquema pronto.\n"));
+    const QString indexes = GetParam() == Engine::SQLite
+        ? QStringLiteral("SELECT UPPER(name) FROM sqlite_master WHERE type = 'index' AND "
+                         "UPPER(name) IN ('MESAJUNCAO_MESA', 'LOGCONTROLEACESSO_OPERACAO') "
+                         "ORDER BY 1")
+        : QStringLiteral("SELECT UPPER(indexname) FROM pg_indexes WHERE UPPER(indexname) IN "
+                         "('MESAJUNCAO_MESA', 'LOGCONTROLEACESSO_OPERACAO') ORDER BY 1");
+    EXPECT_EQ(db.rows(indexes),
+              (QList<QStringList> {{QStringLiteral("LOGCONTROLEACESSO_OPERACAO")},
+                                   {QStringLiteral("MESAJUNCAO_MESA")}}));
+    // The columns are back: writing them works.
+    db.exec(QStringLiteral("UPDATE JUNCAOMESA SET OPERATIONID = NULL"));
+    db.exec(QStringLiteral("UPDATE LOGCONTROLEACESSO SET OPERATIONID = NULL"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Cli, ::testing::ValuesIn(allEngines()), engineName);

@@ -380,13 +380,27 @@ TEST_P(Confirm, AFailedSeatUpdateWritesNoSeatAndTheNextOpeningFinishesIt)
     EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("3")), QStringLiteral("05"));
 }
 
+// No group left after the write: the store is told so in words.
 TEST_P(Confirm, AStoreWithoutGroupsAfterTheWriteIsToldSoInWords)
 {
-    StoreBuilder(db()).mesaOcupada(QStringLiteral("01"));
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).grupo(QStringLiteral("99"), {});
     recorder().answerNext(true);
     openScreen(QStringLiteral("99"), [&](TfrmJuntarMesa &form) {
-        db().exec(QStringLiteral("UPDATE MESA SET IDSTMESAAUX = 'L'"));
         click(form.sbtAdicionarT);
+        // Something ungroups everything the moment the table joins.
+        if (GetParam() == Engine::SQLite) {
+            db().exec(QStringLiteral("CREATE TRIGGER ungroup_all AFTER INSERT ON MESAJUNCAO BEGIN "
+                                     "DELETE FROM MESAJUNCAO; "
+                                     "DELETE FROM JUNCAOMESA; END"));
+        } else {
+            db().exec(QStringLiteral(
+                "CREATE OR REPLACE FUNCTION ungroup_all() RETURNS trigger AS $$ BEGIN "
+                "DELETE FROM MESAJUNCAO; DELETE FROM JUNCAOMESA; RETURN NULL; END $$ "
+                "LANGUAGE plpgsql"));
+            db().exec(
+                QStringLiteral("CREATE TRIGGER ungroup_all AFTER INSERT ON MESAJUNCAO FOR EACH "
+                               "STATEMENT EXECUTE FUNCTION ungroup_all()"));
+        }
         click(form.sbtConfirmar);
     });
     EXPECT_EQ(recorder().texts(),

@@ -135,6 +135,65 @@ TEST_P(Concurrency, EveryTableEndsInAtMostOneGroupAndEveryReportIsTrue)
     std::printf("%d creations, %d refused or failed\n", creations, failures);
 }
 
+// Two terminals add tables 03 and 04 to two groups at the same moment, after the unique index
+// that would stop the second one was dropped: the group-write lock alone keeps each table in
+// one group. The terminals connect first (connecting would create the index again).
+TEST_P(Concurrency, RacingAdditionsWithoutTheIndexPutEachTableInOneGroup)
+{
+    TestDatabase &db = *m_db;
+    if (GetParam() == Engine::PostgreSQL) {
+        // Each membership takes a while, so that both writes are inside their transactions at
+        // once (SQLite writers queue for the file's write lock from the start anyway).
+        db.exec(
+            QStringLiteral("CREATE OR REPLACE FUNCTION slow_insert() RETURNS trigger AS $$ BEGIN "
+                           "PERFORM pg_sleep(0.1); RETURN NEW; END $$ LANGUAGE plpgsql"));
+        db.exec(
+            QStringLiteral("CREATE TRIGGER slow_insert BEFORE INSERT ON MESAJUNCAO FOR EACH ROW "
+                           "EXECUTE FUNCTION slow_insert()"));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("JUNTAMESA_CONEXAO"), db.connectionString());
+    int refused = 0;
+    for (int round = 0; round < 12; ++round) {
+        db.exec(QStringLiteral("DELETE FROM MESAJUNCAO"));
+        std::vector<std::unique_ptr<QProcess>> terminals;
+        for (const char *group : {"1", "2"}) {
+            auto terminal = std::make_unique<QProcess>();
+            terminal->setProcessEnvironment(environment);
+            terminal->start(QStringLiteral(RACE_TERMINAL),
+                            {QStringLiteral("0001"), QStringLiteral("01"),
+                             QString::fromLatin1(group), QStringLiteral("04_03_")});
+            ASSERT_TRUE(terminal->waitForReadyRead(30000)) << "a terminal did not connect";
+            ASSERT_EQ(terminal->readLine().trimmed(), "pronto");
+            terminals.push_back(std::move(terminal));
+        }
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS MESAJUNCAO_MESA"));
+        for (auto &terminal : terminals) {
+            terminal->write("go\n");
+            ASSERT_TRUE(terminal->waitForBytesWritten(10000));
+        }
+        int successes = 0;
+        for (auto &terminal : terminals) {
+            ASSERT_TRUE(terminal->waitForFinished(60000)) << "a terminal hung";
+            successes += terminal->exitCode() == 0;
+            const QString error = QString::fromUtf8(terminal->readAllStandardError());
+            if (terminal->exitCode() != 0) {
+                EXPECT_TRUE(error.contains(QStringLiteral("já está no agrupamento")))
+                    << error.toStdString();
+            }
+        }
+        refused += 2 - successes;
+        EXPECT_EQ(successes, 1) << "round " << round;
+        EXPECT_EQ(db.rows(QStringLiteral("SELECT NRMESA FROM MESAJUNCAO GROUP BY NRMESA HAVING "
+                                         "COUNT(*) > 1")),
+                  QList<QStringList> {})
+            << "a table in two groups in round " << round;
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(DISTINCT NRJUNMESA) FROM MESAJUNCAO")),
+                  QStringLiteral("1"));
+    }
+    std::printf("12 rounds without the index: %d additions refused, none doubled\n", refused);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Concurrency, ::testing::ValuesIn(serverEngines()), engineName);
 
 } // namespace

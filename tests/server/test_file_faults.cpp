@@ -242,13 +242,12 @@ TEST(FileFaults, AMissingPathIsAnErrorNamingItAndNothingCreatesIt)
             EXPECT_TRUE(std::get<QString>(result).contains(QStringLiteral("não existe: ") + path))
                 << std::get<QString>(result).toStdString();
         }
-        try {
-            LogControleAcessEntry(F, QStringLiteral("005"), QStringLiteral("AGR_MES"),
-                                  QStringLiteral("OP7"), QStringLiteral("Maria"), 0, {}, {});
-            ADD_FAILURE() << "the audit log wrote into a file that does not exist";
-        } catch (const DatabaseError &error) {
-            EXPECT_TRUE(error.message().contains(path)) << error.what();
-        }
+        // The audit entry is not written into a file that does not exist: it waits in the
+        // terminal's outbox for the database to be there.
+        EXPECT_EQ(writeAuditEntry(QUuid::createUuid(), F, QStringLiteral("005"),
+                                  QStringLiteral("AGR_MES"), QStringLiteral("OP7"),
+                                  QStringLiteral("Maria"), 0, {}, {}),
+                  AuditWrite::Pending);
         closeFiscalConnection();
         EXPECT_FALSE(QFile::exists(path));
 

@@ -240,13 +240,14 @@ TEST_P(Hostile, ExtremeNumbersChangeOnlyTheAddressedRow)
         QStringLiteral("0"));
 }
 
-// A huge list is read whole: the one eligible entry at its very end still joins.
+// A huge list is read whole: the two eligible entries at its very end still join.
 TEST_P(Hostile, AOneMegabyteTableListJoinsTheTableAtItsEnd)
 {
-    const QString list = QStringLiteral("%_").repeated(512 * 1024) + QStringLiteral("02_");
+    const QString list = QStringLiteral("%_").repeated(512 * 1024) + QStringLiteral("11_02_");
     ASSERT_TRUE(succeeded(setICriaJuncao(F, L, list)));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT NRMESA FROM MESAJUNCAO WHERE NRJUNMESA <> '5'")),
-              QStringLiteral("02"));
+    EXPECT_EQ(db().rows(QStringLiteral(
+                  "SELECT NRMESA FROM MESAJUNCAO WHERE NRJUNMESA <> '5' ORDER BY NRMESA")),
+              (QList<QStringList> {{QStringLiteral("02")}, {QStringLiteral("11")}}));
 }
 
 TEST_P(Hostile, AdvancePaymentAnswersForHostileBytes)

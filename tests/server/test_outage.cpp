@@ -30,14 +30,13 @@ void audit(const QString &detail)
                           QStringLiteral("Junção de mesas"), detail);
 }
 
-bool auditFails(const QString &detail)
+// An audit entry the server cannot take waits in the terminal's outbox instead of failing.
+bool auditWaits(const QString &detail)
 {
-    try {
-        audit(detail);
-        return false;
-    } catch (const DatabaseError &) {
-        return true;
-    }
+    return writeAuditEntry(QUuid::createUuid(), F, QStringLiteral("005"), QStringLiteral("AGR_MES"),
+                           QStringLiteral("OP7"), QStringLiteral("Maria"), 0,
+                           QStringLiteral("Junção de mesas"), detail)
+        == AuditWrite::Pending;
 }
 
 // Calls on the given module, as the screen that owns it makes them.
@@ -92,10 +91,11 @@ TEST_P(Outage, TheNextCallAfterTheServerIsBackSucceedsOnEveryConnection)
     TrdmJuntarMesa openedInOutage;
     openedInOutage.MtsDataModuleActivate();
     failed += isErrorText(on(openedInOutage, readTables));
-    failed += auditFails(QStringLiteral("durante"));
+    failed += auditWaits(QStringLiteral("durante"));
     ASSERT_TRUE(restart.waitForFinished(60000)) << "the restart did not end";
     EXPECT_EQ(restart.exitCode(), 0);
-    EXPECT_EQ(failed, 5) << "every call made while the server was down failed";
+    EXPECT_EQ(failed, 5) << "every call made while the server was down failed (the audit entry "
+                            "waits in the outbox)";
 
     EXPECT_TRUE(isDataPacket(on(idle, readTables)));
     EXPECT_TRUE(
@@ -107,8 +107,11 @@ TEST_P(Outage, TheNextCallAfterTheServerIsBackSucceedsOnEveryConnection)
 
     db.admin().reconnectIfBroken();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM MESAJUNCAO")), QStringLiteral("4"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO")),
-              QStringLiteral("2"));
+    EXPECT_EQ(db.rows(QStringLiteral("SELECT DSDETALHE FROM LOGCONTROLEACESSO ORDER BY NRSEQLOG")),
+              (QList<QStringList> {{QStringLiteral("antes")},
+                                   {QStringLiteral("durante")},
+                                   {QStringLiteral("depois")}}))
+        << "the entry kept during the outage is written once, before the next one";
     closeFiscalConnection();
 }
 

@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 #include "platform/DataPacketFile.h"
 #include "platform/DatabaseError.h"
+#include "shared/fiscal/AuditOutbox.h"
 #include "shared/fiscal/FiscalConnection.h"
 #include "shared/fiscal/FiscalServices.h"
 #include "shared/fiscal/LogControleAcess.h"
@@ -12,12 +13,17 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -289,6 +295,134 @@ TEST_P(Fiscal, MenuListsTheStoresEntriesAndClosesFromTheKeyboard)
     }
 }
 
+// A trigger of the test's own makes the log refuse every entry, as a database that cannot take
+// it would.
+void refuseAuditEntries(TestDatabase &db, bool refuse)
+{
+    const bool sqlite = db.engine() == Engine::SQLite;
+    if (!refuse) {
+        db.exec(sqlite ? QStringLiteral("DROP TRIGGER refuse_log")
+                       : QStringLiteral("DROP TRIGGER refuse_log ON LOGCONTROLEACESSO"));
+        return;
+    }
+    if (sqlite) {
+        db.exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON LOGCONTROLEACESSO "
+                               "BEGIN SELECT RAISE(ABORT, 'log recusado'); END"));
+        return;
+    }
+    db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_log() RETURNS trigger AS $$ BEGIN "
+                           "RAISE EXCEPTION 'log recusado'; END $$ LANGUAGE plpgsql"));
+    db.exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON LOGCONTROLEACESSO FOR EACH "
+                           "ROW EXECUTE FUNCTION refuse_log()"));
+}
+
+AuditWrite logOperation(const QUuid &operation, const QString &detalhe,
+                        const QString &operador = QStringLiteral("Maria José"))
+{
+    return writeAuditEntry(operation, F, QStringLiteral("005"), QStringLiteral("AGR_MES"),
+                           QStringLiteral("OP7"), operador, 0, QStringLiteral("Junção de mesas"),
+                           detalhe);
+}
+
+TEST_P(Fiscal, TheLogKeepsOneEntryPerOperation)
+{
+    const QUuid operation = QUuid::createUuid();
+    EXPECT_EQ(logOperation(operation, QStringLiteral("Mesas 01 e 02")), AuditWrite::Written);
+    EXPECT_EQ(logOperation(operation, QStringLiteral("Mesas 01 e 02")), AuditWrite::Written);
+    EXPECT_EQ(storedRows().size(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT OPERATIONID FROM LOGCONTROLEACESSO")),
+              operation.toString(QUuid::WithoutBraces));
+}
+
+// An operator name longer than NMOPERADOR (60) used to fail the entry on PostgreSQL.
+TEST_P(Fiscal, TextsAreCutToTheLogsColumns)
+{
+    const QString name
+        = QStringLiteral("Maria José da Conceição ").repeated(5) + QString::fromUcs4(U"\U0001F600");
+    ASSERT_EQ(logOperation(QUuid::createUuid(), QStringLiteral("Mesas 01 e 02"), name),
+              AuditWrite::Written);
+    const QString stored = db().scalar(QStringLiteral("SELECT NMOPERADOR FROM LOGCONTROLEACESSO"));
+    EXPECT_TRUE(name.startsWith(stored));
+    if (GetParam() != Engine::SQLite) {
+        EXPECT_EQ(stored.size(), 60);
+    }
+}
+
+// The entry the database refused waits in the terminal's outbox and the next write that reaches
+// the database writes it, once; an outbox entry whose operation is already logged adds nothing.
+TEST_P(Fiscal, ARefusedEntryWaitsInTheOutboxAndIsWrittenOnce)
+{
+    const AuditOutbox outbox(AuditOutbox::directoryFor(db().connectionString()));
+    const QUuid refused = QUuid::createUuid();
+    refuseAuditEntries(db(), true);
+    EXPECT_EQ(logOperation(refused, QStringLiteral("Mesas 01 e 02")), AuditWrite::Pending);
+    EXPECT_TRUE(storedRows().isEmpty());
+    ASSERT_EQ(outbox.pending().size(), 1);
+    EXPECT_EQ(outbox.pending().first().operationId, refused);
+
+    refuseAuditEntries(db(), false);
+    m_now = Stamp.addSecs(60);
+    EXPECT_EQ(logOperation(QUuid::createUuid(), QStringLiteral("Mesas 03 e 04")),
+              AuditWrite::Written);
+    EXPECT_EQ(details(auditEntries(F, QStringLiteral("01"))),
+              (QStringList {QStringLiteral("Mesas 03 e 04"), QStringLiteral("Mesas 01 e 02")}));
+    EXPECT_TRUE(outbox.isEmpty());
+    EXPECT_EQ(auditEntries(F, QStringLiteral("01")).last().DTHRLOG, Stamp)
+        << "the entry keeps the time of its confirmation";
+
+    PendingAuditEntry again;
+    again.operationId = refused;
+    again.DTHRLOG = Stamp;
+    again.DSDETALHE = QStringLiteral("Mesas 01 e 02");
+    outbox.keep(again);
+    EXPECT_EQ(drainAuditOutbox(), 1);
+    EXPECT_EQ(storedRows().size(), 2);
+    EXPECT_TRUE(outbox.isEmpty());
+}
+
+// A real full disk: a tiny filesystem of the test's own, filled to its last byte.
+TEST(FiscalOutbox, AFullDiskKeepsNoHalfEntryAndSaysSo)
+{
+    QTemporaryDir mountPoint;
+    const QByteArray path = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small filesystem here (needs root)";
+    const auto unmount = qScopeGuard([&] { ::umount(path.constData()); });
+    const AuditOutbox outbox(mountPoint.filePath(QStringLiteral("pendente")));
+    ASSERT_TRUE(QDir().mkpath(outbox.directory()));
+    {
+        const QByteArray filler
+            = QFile::encodeName(mountPoint.filePath(QStringLiteral("enchimento")));
+        const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        const QByteArray block(4096, 'x');
+        while (::write(fd, block.constData(), block.size()) == block.size()) { }
+        while (::write(fd, "x", 1) == 1) { }
+        ::close(fd);
+        struct statvfs free
+        {
+        };
+        ASSERT_EQ(::statvfs(path.constData(), &free), 0);
+        ASSERT_EQ(free.f_bavail, 0u) << "the filesystem is not full";
+    }
+    PendingAuditEntry entry;
+    entry.operationId = QUuid::createUuid();
+    entry.DTHRLOG = Stamp;
+    entry.DSDETALHE = QStringLiteral("Mesas 01 e 02").repeated(200);
+    try {
+        outbox.keep(entry);
+        ADD_FAILURE() << "a full disk kept the entry";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("não foi possível guardá-lo"))) << e.what();
+    }
+    EXPECT_TRUE(QDir(outbox.directory()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << "no half-written file stays behind";
+    EXPECT_TRUE(outbox.pending().isEmpty());
+    QFile::remove(mountPoint.filePath(QStringLiteral("enchimento")));
+    EXPECT_NO_THROW(outbox.keep(entry));
+    EXPECT_EQ(outbox.pending(), QList<PendingAuditEntry> {entry});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Fiscal, ::testing::ValuesIn(serverEngines()), engineName);
 
 TEST(FiscalFailure, ErrorsSayWhatFailedAndNeverShowThePassword)
@@ -299,7 +433,13 @@ TEST(FiscalFailure, ErrorsSayWhatFailedAndNeverShowThePassword)
         std::function<void()> call;
         QString prefix;
     } cases[] = {
-        {"Write", [] { logGrouping(QStringLiteral("x")); },
+        {"Write",
+         [] {
+             // No folder can be made under a file: the entry can be neither written nor kept.
+             qputenv("JUNTAMESA_AUDIT_OUTBOX", "/dev/null/pendente");
+             const auto restore = qScopeGuard([] { qunsetenv("JUNTAMESA_AUDIT_OUTBOX"); });
+             logGrouping(QStringLiteral("x"));
+         },
          QStringLiteral("Não foi possível gravar o registro de auditoria: ")},
         {"Read", [] { auditEntries(F, QStringLiteral("01")); },
          QStringLiteral("Não foi possível ler o registro de auditoria: ")},

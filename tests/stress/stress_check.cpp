@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -180,12 +181,10 @@ public:
                 m_groupOf.insert(table, it.key());
         }
         for (const AttemptRecord &r : std::as_const(m_history.results)) {
-            if (r.outcome == QStringLiteral("success")) {
+            if (r.outcome == QStringLiteral("success") || auditFailedAfterWrite(r))
                 m_successes.append(r);
-            } else if (auditFailedAfterWrite(r)) {
-                m_successes.append(r);
+            if (auditFailedAfterWrite(r))
                 m_unaudited.insert({r.terminal, r.attempt});
-            }
         }
         if (!m_unaudited.isEmpty())
             std::printf("  (%d groupings were written but the server went away before their audit "
@@ -231,10 +230,11 @@ public:
 
 private:
     // The audit-log entry goes on the fiscal package's own connection after the group's commit;
-    // a server lost between the two leaves the grouping written and its entry missing.
+    // a server lost between the two leaves the grouping written and its entry pending in the
+    // terminal's outbox (or, before the outbox, missing): it may or may not be there yet.
     static bool auditFailedAfterWrite(const AttemptRecord &r)
     {
-        return r.outcome == QStringLiteral("error")
+        return (r.outcome == QStringLiteral("error") || r.outcome == QStringLiteral("success"))
             && std::any_of(r.messages.cbegin(), r.messages.cend(), [](const ShownText &m) {
                    return m.texto.contains(QStringLiteral("registro de auditoria"));
                });
@@ -342,17 +342,28 @@ private:
         QList<AuditRow> entries = m_db.groupingAudit(m_baseline.auditSeq);
         QStringList faults;
         for (const AttemptRecord &r : m_successes) {
-            if (m_unaudited.contains({r.terminal, r.attempt}))
-                continue;
+            const bool pending = m_unaudited.contains({r.terminal, r.attempt});
             const QString groupText = QStringLiteral("nº %1 ").arg(r.group);
+            // The entry names the listed tables that joined: some of the list, all now in the
+            // group.
+            const QStringList listed = r.tables.split(u'_', Qt::SkipEmptyParts);
+            const auto namesJoined = [&](const QString &detalhe) {
+                static const QRegularExpression tail(QStringLiteral("(\\S+_)\\.?$"));
+                const QStringList named
+                    = tail.match(detalhe).captured(1).split(u'_', Qt::SkipEmptyParts);
+                return !named.isEmpty()
+                    && std::all_of(named.begin(), named.end(), [&](const QString &table) {
+                           return listed.contains(table) && m_groupOf.value(table) == r.group;
+                       });
+            };
             const auto match = std::find_if(entries.begin(), entries.end(), [&](const AuditRow &a) {
-                return a.caixa == caixaOf(r) && a.detalhe.contains(r.tables)
+                return a.caixa == caixaOf(r) && namesJoined(a.detalhe)
                     && (r.kind == QStringLiteral("new") || a.detalhe.contains(groupText));
             });
-            if (match == entries.end())
-                faults.append(label(r) + QStringLiteral(": no audit entry"));
-            else
+            if (match != entries.end())
                 entries.erase(match);
+            else if (!pending)
+                faults.append(label(r) + QStringLiteral(": no audit entry"));
         }
         for (const AuditRow &a : std::as_const(entries))
             faults.append(QStringLiteral("audit entry of caixa %1 without a success: %2")

@@ -184,9 +184,12 @@ TEST_P(Stress, TerminalsThroughABusyNightLoseNothingAndCorruptNoParty)
         if (r.outcome != QStringLiteral("error"))
             continue;
         ++races;
-        EXPECT_TRUE(!r.messages.isEmpty()
-                    && r.messages.last().texto.startsWith(
-                        QStringLiteral("Uma das mesas já pertence a outro agrupamento")))
+        // A race lost inside the write names the table another terminal just took.
+        EXPECT_TRUE(
+            !r.messages.isEmpty()
+            && (r.messages.last().texto.startsWith(
+                    QStringLiteral("Uma das mesas já pertence a outro agrupamento"))
+                || r.messages.last().texto.contains(QStringLiteral("já está no agrupamento"))))
             << "an error with no fault: "
             << (r.messages.isEmpty() ? std::string() : r.messages.last().texto.toStdString());
     }

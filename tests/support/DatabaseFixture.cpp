@@ -155,6 +155,9 @@ std::vector<Engine> serverEngines()
 
 TestDatabase::TestDatabase(Engine engine) : m_engine(engine)
 {
+    // Audit entries a test leaves pending stay in the test's scratch folder, never the user's.
+    if (qEnvironmentVariableIsEmpty("JUNTAMESA_AUDIT_OUTBOX"))
+        qputenv("JUNTAMESA_AUDIT_OUTBOX", scratch().filePath(QStringLiteral("outbox")).toUtf8());
     if (engine == Engine::SQLite) {
         m_sqliteFile = scratch().filePath(QUuid::createUuid().toString(QUuid::Id128)
                                           + QStringLiteral(".db"));
