@@ -178,10 +178,12 @@ void TfrmJuntarMesa::finishCommittedWrite(const GroupingOutcome &outcome, const 
 void TfrmJuntarMesa::writeGroupingAudit(const QString &detail, PendingSteps &pending)
 {
     try {
-        if (LogAgrupamento(detail) == AuditWrite::Pending)
+        QString reason;
+        if (LogAgrupamento(detail, &reason) == AuditWrite::Pending)
             pending.texts.append(
                 QStringLiteral("o registro de auditoria ficou guardado neste terminal e será "
-                               "gravado assim que o banco de dados responder"));
+                               "gravado assim que o banco de dados responder (%1)")
+                    .arg(reason));
     } catch (...) {
         pending.texts.append(QStringLiteral("o registro de auditoria não foi gravado (%1)")
                                  .arg(errorText(std::current_exception())));
@@ -241,7 +243,7 @@ QString TfrmJuntarMesa::MontaListaMesas()
 
 // Our fiscal package takes the confirmation's operation id; a package standing in for it gets
 // the entry through its procedure variable.
-AuditWrite TfrmJuntarMesa::LogAgrupamento(const QString &detalhe)
+AuditWrite TfrmJuntarMesa::LogAgrupamento(const QString &detalhe, QString *pendingReason)
 {
     const QString motivo = msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes1"));
     if (LogControleAcess != &LogControleAcessEntry) {
@@ -250,7 +252,7 @@ AuditWrite TfrmJuntarMesa::LogAgrupamento(const QString &detalhe)
         return AuditWrite::Written;
     }
     return writeAuditEntry(m_operationId, CdFilial, CdCaixa, QStringLiteral("AGR_MES"),
-                           CdOperadorLogin, NmOperadorLogin, 0, motivo, detalhe);
+                           CdOperadorLogin, NmOperadorLogin, 0, motivo, detalhe, pendingReason);
 }
 
 void TfrmJuntarMesa::CarregaMesas()

@@ -141,7 +141,7 @@ private:
     QString successMessage();
     QString tooFewTablesMessage();
     QString contexto(std::initializer_list<QString> partes) const;
-    AuditWrite LogAgrupamento(const QString &detalhe);
+    AuditWrite LogAgrupamento(const QString &detalhe, QString *pendingReason = nullptr);
     void ConfirmaNovoAgrupamento();
     void ConfirmaAdicaoAoAgrupamento();
     // What stayed undone after a committed group write, for the cashier.

@@ -240,7 +240,7 @@ PendingAuditEntry makeEntry(const QUuid &operationId, const QString &CDFILIAL,
 AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
                            const QString &CDCAIXA, const QString &CDOPERACAO,
                            const QString &CDOPERADOR, const QString &NMOPERADOR, int parametro,
-                           const QString &motivo, const QString &detalhe)
+                           const QString &motivo, const QString &detalhe, QString *pendingReason)
 {
     const PendingAuditEntry entry = makeEntry(operationId, CDFILIAL, CDCAIXA, CDOPERACAO,
                                               CDOPERADOR, NMOPERADOR, parametro, motivo, detalhe);
@@ -267,6 +267,8 @@ AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
     } catch (const DatabaseError &e) {
         throw DatabaseError(failure + QStringLiteral(" O registro também ") + e.message() + u'.');
     }
+    if (pendingReason)
+        *pendingReason = failure;
     return AuditWrite::Pending;
 }
 

@@ -13,14 +13,16 @@ enum class AuditWrite { Written, Pending };
 // INSERT on the package's own connection), stamped with fiscalNow() and the store of the
 // terminal context file, its texts cut to the log's columns. The log keeps one entry per
 // operation id: writing it again changes nothing. A failed write is tried again through a few
-// seconds; then the entry goes to the terminal's outbox and Pending is returned. Throws
+// seconds; then the entry goes to the terminal's outbox, Pending is returned and pendingReason
+// (when given) gets the last failure's text, so the cashier learns why it waits. Throws
 // DatabaseError "Não foi possível gravar o registro de auditoria: ..." only when it could be
 // neither written nor kept. Every write that reaches the database also writes what the outbox
 // holds.
 AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
                            const QString &CDCAIXA, const QString &CDOPERACAO,
                            const QString &CDOPERADOR, const QString &NMOPERADOR, int parametro,
-                           const QString &motivo, const QString &detalhe);
+                           const QString &motivo, const QString &detalhe,
+                           QString *pendingReason = nullptr);
 
 // Writes the entries waiting in the terminal's outbox for the connected database, each once;
 // returns how many. Never throws: what the database does not take waits for the next call.

@@ -243,11 +243,13 @@ TEST(FileFaults, AMissingPathIsAnErrorNamingItAndNothingCreatesIt)
                 << std::get<QString>(result).toStdString();
         }
         // The audit entry is not written into a file that does not exist: it waits in the
-        // terminal's outbox for the database to be there.
+        // terminal's outbox for the database to be there, and the reason names the path.
+        QString reason;
         EXPECT_EQ(writeAuditEntry(QUuid::createUuid(), F, QStringLiteral("005"),
                                   QStringLiteral("AGR_MES"), QStringLiteral("OP7"),
-                                  QStringLiteral("Maria"), 0, {}, {}),
+                                  QStringLiteral("Maria"), 0, {}, {}, &reason),
                   AuditWrite::Pending);
+        EXPECT_TRUE(reason.contains(QStringLiteral("não existe: ") + path)) << reason.toStdString();
         closeFiscalConnection();
         EXPECT_FALSE(QFile::exists(path));
 

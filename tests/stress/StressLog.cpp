@@ -23,7 +23,9 @@ QJsonObject toJson(const QString &event, const AttemptRecord &r)
         {QStringLiteral("attempt"), r.attempt},     {QStringLiteral("kind"), r.kind},
         {QStringLiteral("group"), r.group},         {QStringLiteral("tables"), r.tables},
         {QStringLiteral("outcome"), r.outcome},     {QStringLiteral("messages"), messages},
-        {QStringLiteral("startedMs"), r.startedMs}, {QStringLiteral("durationMs"), r.durationMs}};
+        {QStringLiteral("startedMs"), r.startedMs}, {QStringLiteral("durationMs"), r.durationMs},
+        {QStringLiteral("openedMs"), r.openedMs},   {QStringLiteral("confirmedMs"), r.confirmedMs},
+        {QStringLiteral("pausedMs"), r.pausedMs}};
 }
 
 AttemptRecord fromJson(const QJsonObject &o)
@@ -40,15 +42,26 @@ AttemptRecord fromJson(const QJsonObject &o)
             {m[QStringLiteral("tipo")].toInt(), m[QStringLiteral("texto")].toString()});
     r.startedMs = qint64(o.value(QStringLiteral("startedMs")).toDouble());
     r.durationMs = qint64(o.value(QStringLiteral("durationMs")).toDouble());
+    r.openedMs = qint64(o.value(QStringLiteral("openedMs")).toDouble());
+    r.confirmedMs = qint64(o.value(QStringLiteral("confirmedMs")).toDouble());
+    r.pausedMs = qint64(o.value(QStringLiteral("pausedMs")).toDouble());
     return r;
 }
 
-void readFile(const QString &path, TerminalHistory &history)
+void appendLine(const QString &path, const QJsonObject &object)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::Append | QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write " + path.toStdString());
+    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+}
+
+QList<QJsonObject> readLines(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path.toStdString());
-    QHash<int, AttemptRecord> pending;
+    QList<QJsonObject> lines;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine().trimmed();
         if (line.isEmpty())
@@ -56,8 +69,17 @@ void readFile(const QString &path, TerminalHistory &history)
         const QJsonDocument doc = QJsonDocument::fromJson(line);
         if (!doc.isObject())
             throw std::runtime_error("malformed line in " + path.toStdString());
-        const AttemptRecord r = fromJson(doc.object());
-        if (doc.object().value(QStringLiteral("event")).toString() == QStringLiteral("confirm")) {
+        lines.append(doc.object());
+    }
+    return lines;
+}
+
+void readFile(const QString &path, TerminalHistory &history)
+{
+    QHash<int, AttemptRecord> pending;
+    for (const QJsonObject &line : readLines(path)) {
+        const AttemptRecord r = fromJson(line);
+        if (line.value(QStringLiteral("event")).toString() == QStringLiteral("confirm")) {
             pending.insert(r.attempt, r);
         } else {
             pending.remove(r.attempt);
@@ -88,10 +110,7 @@ void AttemptLog::result(const AttemptRecord &record) const
 
 void AttemptLog::append(const QString &event, const AttemptRecord &record) const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::Append | QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write " + m_path.toStdString());
-    file.write(QJsonDocument(toJson(event, record)).toJson(QJsonDocument::Compact) + '\n');
+    appendLine(m_path, toJson(event, record));
 }
 
 TerminalHistory readAttemptLogs(const QString &folder)
@@ -101,6 +120,33 @@ TerminalHistory readAttemptLogs(const QString &folder)
     for (const QString &name : dir.entryList({QStringLiteral("*.jsonl")}, QDir::Files))
         readFile(dir.filePath(name), history);
     return history;
+}
+
+void appendFloorEvent(const QString &path, const FloorEvent &event)
+{
+    appendLine(path,
+               {{QStringLiteral("event"), event.event},
+                {QStringLiteral("group"), event.group},
+                {QStringLiteral("tables"), QJsonArray::fromStringList(event.tables)},
+                {QStringLiteral("ms"), event.ms}});
+}
+
+QList<FloorEvent> readFloorLog(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(kFloorLogName);
+    QList<FloorEvent> events;
+    if (!QFile::exists(path))
+        return events;
+    for (const QJsonObject &line : readLines(path)) {
+        FloorEvent event;
+        event.event = line.value(QStringLiteral("event")).toString();
+        event.group = line.value(QStringLiteral("group")).toString();
+        for (const QJsonValue &table : line.value(QStringLiteral("tables")).toArray())
+            event.tables.append(table.toString());
+        event.ms = qint64(line.value(QStringLiteral("ms")).toDouble());
+        events.append(event);
+    }
+    return events;
 }
 
 } // namespace juntamesa::stress

@@ -24,7 +24,10 @@ struct AttemptRecord
     QString outcome; // "success", "refusal", "error" or "noop"
     QList<ShownText> messages;
     qint64 startedMs = 0; // wall clock, ms since the epoch
+    qint64 openedMs = 0; // the screen became active (0: it never did)
+    qint64 confirmedMs = 0; // the cashier pressed confirm (0: never)
     qint64 durationMs = 0;
+    qint64 pausedMs = 0; // of it, the cashier's own pauses on the open screen
 
     QStringList tableNumbers() const;
 };
@@ -51,5 +54,23 @@ struct TerminalHistory
 
 // Reads every "*.jsonl" log of the folder; throws std::runtime_error on a malformed line.
 TerminalHistory readAttemptLogs(const QString &folder);
+
+// What the other modules of the point-of-sale did meanwhile: a party's bill paid, its sales
+// closed, its tables freed and its group removed ("freed"), or a new sale opened on a free
+// table ("opened").
+struct FloorEvent
+{
+    QString event;
+    QString group; // the group removed
+    QStringList tables;
+    qint64 ms = 0; // wall clock of the commit
+};
+
+// The floor process's log in a run's folder, read by the checker beside the terminals' logs.
+const QString kFloorLogName = QStringLiteral("floor.ndjson");
+
+void appendFloorEvent(const QString &path, const FloorEvent &event);
+// The floor log of the folder, or nothing when the run had no floor process.
+QList<FloorEvent> readFloorLog(const QString &folder);
 
 } // namespace juntamesa::stress

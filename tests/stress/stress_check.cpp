@@ -1,8 +1,9 @@
 // Proves what a stress run must leave behind, from the database (JUNTAMESA_CONEXAO) and the
 // terminals' logs:
 //   stress_check --snapshot FILE        records the groups and the audit log before the run
-//   stress_check --baseline FILE --logs DIR [--require-members] [--attempt-limit SECONDS]
-// prints the counts and each invariant, and exits 1 when one does not hold.
+//   stress_check --baseline FILE --logs DIR [--attempt-limit SECONDS]
+// prints the counts and each invariant, and exits 1 when one does not hold. The floor log of the
+// folder, when there is one, says which groups the rest of the point-of-sale freed meanwhile.
 #include "StressLog.h"
 #include "platform/AdoConnection.h"
 #include "platform/DatabaseError.h"
@@ -69,6 +70,17 @@ public:
         return result;
     }
 
+    // Group rows only: a membership without its group row is no group.
+    int groupCount()
+    {
+        return rows(
+                   QStringLiteral(
+                       "SELECT COUNT(*) FROM JUNCAOMESA WHERE CDFILIAL = '0001' AND CDLOJA = '01'"))
+            .first()
+            .first()
+            .toInt();
+    }
+
     qint64 lastAuditSeq()
     {
         return rows(QStringLiteral("SELECT COALESCE(MAX(NRSEQLOG), 0) FROM LOGCONTROLEACESSO"))
@@ -83,7 +95,7 @@ public:
         for (const QStringList &row :
              rows(QStringLiteral("SELECT CDCAIXA, DSDETALHE FROM LOGCONTROLEACESSO WHERE "
                                  "CDOPERACAO = 'AGR_MES' AND CDFILIAL = '0001' AND "
-                                 "NRSEQLOG > %1")
+                                 "NRSEQLOG > %1 ORDER BY NRSEQLOG")
                       .arg(after)))
             result.append({row.at(0), row.at(1)});
         return result;
@@ -170,12 +182,18 @@ QString caixaOf(const AttemptRecord &r)
 class Checker
 {
 public:
-    Checker(Database &db, Baseline baseline, TerminalHistory history)
+    Checker(Database &db, Baseline baseline, TerminalHistory history, QList<FloorEvent> floor)
         : m_db(db)
         , m_baseline(std::move(baseline))
         , m_history(std::move(history))
         , m_groups(db.groups())
     {
+        for (const FloorEvent &e : floor) {
+            if (e.event == QStringLiteral("freed")) {
+                m_freed.insert(e.group, QSet<QString>(e.tables.cbegin(), e.tables.cend()));
+                m_freedAt.insert(e.group, e.ms);
+            }
+        }
         for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
             for (const QString &table : *it)
                 m_groupOf.insert(table, it.key());
@@ -183,12 +201,12 @@ public:
         for (const AttemptRecord &r : std::as_const(m_history.results)) {
             if (r.outcome == QStringLiteral("success") || auditFailedAfterWrite(r))
                 m_successes.append(r);
-            if (auditFailedAfterWrite(r))
+            if (auditEntryLost(r))
                 m_unaudited.insert({r.terminal, r.attempt});
         }
         if (!m_unaudited.isEmpty())
-            std::printf("  (%d groupings were written but the server went away before their audit "
-                        "entry; the screen showed the error)\n",
+            std::printf("  (%d groupings were written but their audit entry could be neither "
+                        "written nor kept; the screen said so)\n",
                         int(m_unaudited.size()));
     }
 
@@ -207,37 +225,52 @@ public:
                     counts.value(QStringLiteral("success")) - creations,
                     counts.value(QStringLiteral("refusal")), counts.value(QStringLiteral("error")),
                     counts.value(QStringLiteral("noop")), int(m_history.unfinished.size()));
+        std::printf("groups freed by the floor meanwhile %d; groups left %d\n", int(m_freed.size()),
+                    int(m_groups.size()));
     }
 
-    void run(Verdicts &v, bool requireMembers, int attemptLimitSeconds)
+    void run(Verdicts &v, int attemptLimitSeconds)
     {
         v.check("no table in two groups",
                 duplicates(QStringLiteral("MESAJUNCAO"), QStringLiteral("NRMESA")));
         v.check("group numbers unique per branch and store",
                 duplicates(QStringLiteral("JUNCAOMESA"), QStringLiteral("NRJUNMESA")));
         v.check("every membership has its group", orphanMemberships());
+        v.check("every group has a member", emptyGroups());
+        v.check("every table grouped in the run is occupied with an open sale",
+                groupedButNotOccupied());
+        v.check("the floor freed only groups of the run", freedBaseline());
         v.check("the groups there before are all still there", lostGroups());
-        v.check("groups created = successful creations (+ whole groups of killed terminals)",
+        v.check("groups left = groups before + successful creations (+ whole groups of killed "
+                "terminals) - groups freed",
                 createdCount());
         v.check("every success is in the database", successesStored());
         v.check("every success has its audit entry and no other attempt has one", audit());
         v.check("every grouped table was listed by a success for its group", membersListed());
         v.check("a killed terminal left its group whole or not at all", killedAtomic());
-        if (requireMembers)
-            v.check("every group has a member", emptyGroups());
         v.check("every attempt finished within the time limit", slowAttempts(attemptLimitSeconds));
     }
 
 private:
     // The audit-log entry goes on the fiscal package's own connection after the group's commit;
-    // a server lost between the two leaves the grouping written and its entry pending in the
-    // terminal's outbox (or, before the outbox, missing): it may or may not be there yet.
+    // a server lost between the two leaves the grouping written and its entry in the terminal's
+    // outbox, which each terminal's last screen opening drains: such a grouping must then have
+    // exactly one entry like any other.
     static bool auditFailedAfterWrite(const AttemptRecord &r)
     {
         return (r.outcome == QStringLiteral("error") || r.outcome == QStringLiteral("success"))
             && std::any_of(r.messages.cbegin(), r.messages.cend(), [](const ShownText &m) {
                    return m.texto.contains(QStringLiteral("registro de auditoria"));
                });
+    }
+
+    // The one excuse for a missing entry: the terminal could neither write it nor keep it in its
+    // outbox, and the screen said so.
+    static bool auditEntryLost(const AttemptRecord &r)
+    {
+        return std::any_of(r.messages.cbegin(), r.messages.cend(), [](const ShownText &m) {
+            return m.texto.contains(QStringLiteral("registro de auditoria não foi gravado"));
+        });
     }
 
     QStringList duplicates(const QString &table, const QString &column)
@@ -259,6 +292,33 @@ private:
                  "FROM JUNCAOMESA JM WHERE JM.CDFILIAL = MJ.CDFILIAL AND JM.CDLOJA = MJ.CDLOJA "
                  "AND JM.NRJUNMESA = MJ.NRJUNMESA)")))
             faults.append(QStringLiteral("table %1 in missing group %2").arg(row.at(1), row.at(0)));
+        return faults;
+    }
+
+    // The screen groups only occupied tables with an open sale, checked at write time: a table
+    // the floor freed meanwhile never joins a group.
+    QStringList groupedButNotOccupied()
+    {
+        QStringList faults;
+        for (const QStringList &row : m_db.rows(QStringLiteral(
+                 "SELECT MJ.NRJUNMESA, MJ.NRMESA FROM MESAJUNCAO MJ WHERE MJ.CDFILIAL = '0001' "
+                 "AND MJ.CDLOJA = '01' AND NOT EXISTS (SELECT 1 FROM MESA ME, VENDAREST VE "
+                 "WHERE ME.CDFILIAL = MJ.CDFILIAL AND ME.CDLOJA = MJ.CDLOJA AND ME.NRMESA = "
+                 "MJ.NRMESA AND ME.IDSTMESAAUX = 'O' AND VE.CDFILIAL = ME.CDFILIAL AND "
+                 "VE.CDLOJA = ME.CDLOJA AND VE.NRMESA = ME.NRMESA AND VE.DTHRFECHMESA IS NULL)"))) {
+            if (!m_baseline.groups.contains(row.at(0)))
+                faults.append(QStringLiteral("table %1 of group %2").arg(row.at(1), row.at(0)));
+        }
+        return faults;
+    }
+
+    QStringList freedBaseline() const
+    {
+        QStringList faults;
+        for (auto it = m_freed.cbegin(); it != m_freed.cend(); ++it) {
+            if (m_baseline.groups.contains(it.key()))
+                faults.append(QStringLiteral("group %1 was there before the run").arg(it.key()));
+        }
         return faults;
     }
 
@@ -285,7 +345,7 @@ private:
                                                                                       : QString();
     }
 
-    QStringList createdCount() const
+    QStringList createdCount()
     {
         int expected = int(m_baseline.groups.size());
         for (const AttemptRecord &r : m_successes)
@@ -295,11 +355,11 @@ private:
             killedWhole += !wholeGroupOf(r).isEmpty();
         if (killedWhole > 0)
             std::printf("  (%d killed terminals had committed before they died)\n", killedWhole);
-        if (m_groups.size() == expected + killedWhole)
+        expected += killedWhole - int(m_freed.size());
+        const int found = m_db.groupCount();
+        if (found == expected)
             return {};
-        return {QStringLiteral("%1 groups in the database, %2 expected")
-                    .arg(m_groups.size())
-                    .arg(expected + killedWhole)};
+        return {QStringLiteral("%1 groups in the database, %2 expected").arg(found).arg(expected)};
     }
 
     // The group a success wrote to: the one added to, the one the terminal saw, or the one the
@@ -309,7 +369,33 @@ private:
         if (!r.group.isEmpty())
             return r.group;
         const QStringList tables = r.tableNumbers();
-        return tables.isEmpty() ? QString() : m_groupOf.value(tables.first());
+        if (tables.isEmpty())
+            return {};
+        if (m_groupOf.contains(tables.first()))
+            return m_groupOf.value(tables.first());
+        return freedGroupOf(r);
+    }
+
+    // A new group the floor freed before the terminal looked for it: the first freed after the
+    // confirmation that held one of the listed tables.
+    QString freedGroupOf(const AttemptRecord &r) const
+    {
+        const QStringList tables = r.tableNumbers();
+        QString found;
+        for (auto it = m_freed.cbegin(); it != m_freed.cend(); ++it) {
+            const qint64 at = m_freedAt.value(it.key());
+            const bool holds = std::any_of(tables.cbegin(), tables.cend(),
+                                           [&](const QString &t) { return it->contains(t); });
+            if (holds && at > r.confirmedMs && (found.isEmpty() || at < m_freedAt.value(found)))
+                found = it.key();
+        }
+        return found;
+    }
+
+    // A group's tables: those in the database, or those it held when the floor freed it.
+    QSet<QString> membersOf(const QString &group) const
+    {
+        return m_freed.contains(group) ? m_freed.value(group) : m_groups.value(group);
     }
 
     QStringList successesStored() const
@@ -318,13 +404,15 @@ private:
         int taken = 0;
         for (const AttemptRecord &r : m_successes) {
             const QString group = groupOf(r);
+            const QSet<QString> members = membersOf(group);
             bool holdsOne = false;
             bool allElsewhere = true;
             for (const QString &table : r.tableNumbers()) {
-                holdsOne |= m_groupOf.value(table) == group;
-                allElsewhere &= !m_groupOf.value(table).isEmpty();
+                holdsOne |= members.contains(table);
+                allElsewhere &= !m_groupOf.value(table).isEmpty() || m_freed.contains(group);
             }
-            if (!m_groups.contains(group) && r.kind == QStringLiteral("add"))
+            if (!m_groups.contains(group) && !m_freed.contains(group)
+                && r.kind == QStringLiteral("add"))
                 faults.append(label(r) + QStringLiteral(": its group is missing"));
             else if (!holdsOne && !allElsewhere)
                 faults.append(label(r) + QStringLiteral(": none of its tables is in group ")
@@ -344,20 +432,12 @@ private:
         for (const AttemptRecord &r : m_successes) {
             const bool pending = m_unaudited.contains({r.terminal, r.attempt});
             const QString groupText = QStringLiteral("nº %1 ").arg(r.group);
-            // The entry names the listed tables that joined: some of the list, all now in the
-            // group.
-            const QStringList listed = r.tables.split(u'_', Qt::SkipEmptyParts);
-            const auto namesJoined = [&](const QString &detalhe) {
-                static const QRegularExpression tail(QStringLiteral("(\\S+_)\\.?$"));
-                const QStringList named
-                    = tail.match(detalhe).captured(1).split(u'_', Qt::SkipEmptyParts);
-                return !named.isEmpty()
-                    && std::all_of(named.begin(), named.end(), [&](const QString &table) {
-                           return listed.contains(table) && m_groupOf.value(table) == r.group;
-                       });
-            };
+            const QStringList listed = r.tableNumbers();
+            const QSet<QString> sent(listed.cbegin(), listed.cend());
+            // The entry names the tables that joined: some or all of those the screen sent.
             const auto match = std::find_if(entries.begin(), entries.end(), [&](const AuditRow &a) {
-                return a.caixa == caixaOf(r) && namesJoined(a.detalhe)
+                const QSet<QString> logged = tablesIn(a.detalhe);
+                return a.caixa == caixaOf(r) && !logged.isEmpty() && sent.contains(logged)
                     && (r.kind == QStringLiteral("new") || a.detalhe.contains(groupText));
             });
             if (match != entries.end())
@@ -371,6 +451,16 @@ private:
         return faults;
     }
 
+    // The table numbers of an entry's text: each is followed by "_".
+    static QSet<QString> tablesIn(const QString &detalhe)
+    {
+        static const QRegularExpression table(QStringLiteral("([0-9A-Za-z]+)_"));
+        QSet<QString> found;
+        for (const QRegularExpressionMatch &m : table.globalMatch(detalhe))
+            found.insert(m.captured(1));
+        return found;
+    }
+
     QStringList membersListed() const
     {
         QSet<QString> listedNew;
@@ -380,9 +470,9 @@ private:
                 (r.kind == QStringLiteral("new") ? listedNew : listedFor[r.group]).insert(table);
         }
         for (const AttemptRecord &r : m_history.unfinished) {
+            const QStringList tables = r.tableNumbers();
             if (!wholeGroupOf(r).isEmpty())
-                listedFor[wholeGroupOf(r)].unite(
-                    QSet<QString>(r.tableNumbers().cbegin(), r.tableNumbers().cend()));
+                listedFor[wholeGroupOf(r)].unite(QSet<QString>(tables.cbegin(), tables.cend()));
         }
         QStringList faults;
         for (auto it = m_groups.cbegin(); it != m_groups.cend(); ++it) {
@@ -439,9 +529,11 @@ private:
         QStringList faults;
         qint64 longest = 0;
         for (const AttemptRecord &r : m_history.results) {
-            longest = qMax(longest, r.durationMs);
-            if (r.durationMs > qint64(limitSeconds) * 1000)
-                faults.append(label(r) + QStringLiteral(": %1 ms").arg(r.durationMs));
+            // The cashier's own pauses on the open screen are not the system's waits.
+            const qint64 waited = r.durationMs - r.pausedMs;
+            longest = qMax(longest, waited);
+            if (waited > qint64(limitSeconds) * 1000)
+                faults.append(label(r) + QStringLiteral(": %1 ms").arg(waited));
         }
         std::printf("  (longest attempt %lld ms, limit %d s)\n", static_cast<long long>(longest),
                     limitSeconds);
@@ -455,6 +547,8 @@ private:
     QHash<QString, QString> m_groupOf; // table -> group
     QList<AttemptRecord> m_successes;
     QSet<QPair<int, int>> m_unaudited; // (terminal, attempt) written without an audit entry
+    QHash<QString, QSet<QString>> m_freed; // group freed by the floor -> its tables then
+    QHash<QString, qint64> m_freedAt; // group freed by the floor -> when
 };
 
 QString option(const QStringList &arguments, const QString &name)
@@ -475,13 +569,12 @@ int check(const QStringList &arguments)
     const QString logs = option(arguments, QStringLiteral("--logs"));
     if (baseline.isEmpty() || logs.isEmpty())
         throw std::invalid_argument("usage: stress_check --snapshot FILE | --baseline FILE "
-                                    "--logs DIR [--require-members] [--attempt-limit SECONDS]");
+                                    "--logs DIR [--attempt-limit SECONDS]");
     const QString limit = option(arguments, QStringLiteral("--attempt-limit"));
-    Checker checker(db, readBaseline(baseline), readAttemptLogs(logs));
+    Checker checker(db, readBaseline(baseline), readAttemptLogs(logs), readFloorLog(logs));
     checker.printCounts();
     Verdicts verdicts;
-    checker.run(verdicts, arguments.contains(QStringLiteral("--require-members")),
-                limit.isEmpty() ? 30 : limit.toInt());
+    checker.run(verdicts, limit.isEmpty() ? 30 : limit.toInt());
     return verdicts.failed() ? 1 : 0;
 }
 

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -104,16 +106,36 @@ public:
         EXPECT_EQ(process.exitCode(), 0) << "a terminal failed";
     }
 
+    // The rest of the point-of-sale freeing parties and seating guests meanwhile.
+    std::unique_ptr<QProcess> startFloor(int seconds) const
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(m_environment);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QStringLiteral(STRESS_FLOOR),
+                       {QStringLiteral("--seconds"), QString::number(seconds),
+                        QStringLiteral("--log"), m_logs.filePath(kFloorLogName),
+                        QStringLiteral("--seed"), QString::number(20261218)});
+        EXPECT_TRUE(process->waitForStarted()) << "the floor process did not start";
+        return process;
+    }
+
+    void setTerminalOptions(int id, const QStringList &options) { m_options.insert(id, options); }
+
     void runTerminals(int count, int seconds, const std::function<void()> &during = {})
     {
         std::vector<std::unique_ptr<QProcess>> terminals;
         for (int id = 1; id <= count; ++id)
-            terminals.push_back(startTerminal(id, seconds));
+            terminals.push_back(startTerminal(id, seconds, m_options.value(id)));
+        const auto floor = startFloor(seconds);
         if (during)
             during();
         for (auto &terminal : terminals)
             expectCleanExit(*terminal, seconds);
+        expectCleanExit(*floor, seconds);
     }
+
+    QList<FloorEvent> floorEvents() const { return readFloorLog(m_logs.path()); }
 
     void expectInvariants(QStringList extra = {}) const
     {
@@ -146,6 +168,7 @@ private:
 
     TestDatabase &m_db;
     QTemporaryDir m_logs;
+    QHash<int, QStringList> m_options; // a terminal's own options
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
 };
 
@@ -153,6 +176,48 @@ int countOutcome(const TerminalHistory &history, const QString &outcome)
 {
     return int(std::count_if(history.results.cbegin(), history.results.cend(),
                              [&](const AttemptRecord &r) { return r.outcome == outcome; }));
+}
+
+QString lastText(const AttemptRecord &r)
+{
+    return r.messages.isEmpty() ? QString() : r.messages.last().texto;
+}
+
+// An error that says why the tables could not be grouped: the race for a table with another
+// terminal, or a text naming one of the listed tables.
+bool explainedRefusal(const AttemptRecord &r)
+{
+    const QString text = lastText(r);
+    if (text.startsWith(QStringLiteral("Uma das mesas já pertence a outro agrupamento")))
+        return true;
+    const QStringList tables = r.tableNumbers();
+    return std::any_of(tables.cbegin(), tables.cend(),
+                       [&](const QString &table) { return text.contains(table); });
+}
+
+int freedParties(const QList<FloorEvent> &events)
+{
+    return int(std::count_if(events.cbegin(), events.cend(), [](const FloorEvent &e) {
+        return e.event == QStringLiteral("freed");
+    }));
+}
+
+// Successes in each quarter of the run: a run that stopped succeeding has an empty quarter.
+QList<int> successesByQuarter(const TerminalHistory &history)
+{
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = 0;
+    for (const AttemptRecord &r : history.results) {
+        first = qMin(first, r.startedMs);
+        last = qMax(last, r.startedMs);
+    }
+    QList<int> quarters(4, 0);
+    const qint64 span = qMax<qint64>(1, last - first + 1);
+    for (const AttemptRecord &r : history.results) {
+        if (r.outcome == QStringLiteral("success"))
+            ++quarters[int((r.startedMs - first) * 4 / span)];
+    }
+    return quarters;
 }
 
 class EngineTest : public ::testing::TestWithParam<Engine>
@@ -177,23 +242,24 @@ TEST_P(Stress, TerminalsThroughABusyNightLoseNothingAndCorruptNoParty)
     const TerminalHistory history = run.history();
     EXPECT_GT(countOutcome(history, QStringLiteral("success")), terminalCount);
     EXPECT_GT(countOutcome(history, QStringLiteral("refusal")), 0);
-    // With no fault the only error is the explained race of two terminals taking one table at
-    // the same moment, after which nothing was written (the checker proves it).
+    // With no fault the only errors say which tables could not be grouped (another terminal
+    // took them, the party left), after which nothing was written (the checker proves it).
     int races = 0;
     for (const AttemptRecord &r : history.results) {
         if (r.outcome != QStringLiteral("error"))
             continue;
         ++races;
-        // A race lost inside the write names the table another terminal just took.
-        EXPECT_TRUE(
-            !r.messages.isEmpty()
-            && (r.messages.last().texto.startsWith(
-                    QStringLiteral("Uma das mesas já pertence a outro agrupamento"))
-                || r.messages.last().texto.contains(QStringLiteral("já está no agrupamento"))))
-            << "an error with no fault: "
-            << (r.messages.isEmpty() ? std::string() : r.messages.last().texto.toStdString());
+        EXPECT_TRUE(explainedRefusal(r)) << "an error with no fault: " << lastText(r).toStdString();
     }
-    std::printf("%d attempts lost the race for a table to another terminal\n", races);
+    std::printf("%d attempts lost the race for a table\n", races);
+    // Parties leave and guests arrive all along, so groupings succeed to the end of any run.
+    const QList<int> quarters = successesByQuarter(history);
+    std::printf("successes by quarter of the run: %d %d %d %d; %d parties freed\n", quarters.at(0),
+                quarters.at(1), quarters.at(2), quarters.at(3), freedParties(run.floorEvents()));
+    EXPECT_GT(freedParties(run.floorEvents()), 0) << "the floor freed no party";
+    // A quarter of a few seconds may fall between lingering screens; such runs check the end.
+    for (int q = runSeconds >= 12 ? 0 : 3; q < 4; ++q)
+        EXPECT_GT(quarters.at(q), 0) << "no success in quarter " << q + 1 << " of the run";
     run.expectInvariants();
 }
 
@@ -225,10 +291,16 @@ TEST_F(FaultPgRestart, CallsDuringTheOutageFailWithTheirTextAndLaterScreensConne
 {
     StressRun run(*m_db);
     const int terminals = qMin(terminalCount, 4);
+    const int stopAt = qMax(2, runSeconds / 4);
+    // Terminal 1 keeps each screen open long enough for its first to span the outage; it
+    // moves its tables and confirms once the server is back.
+    run.setTerminalOptions(1,
+                           {QStringLiteral("--linger"), QString::number((stopAt + 8) * 1000),
+                            QStringLiteral("--linger-every"), QStringLiteral("1")});
     qint64 stopped = 0;
     qint64 started = 0;
-    run.runTerminals(terminals, runSeconds, [&] {
-        QThread::sleep(qMax(2, runSeconds / 4));
+    run.runTerminals(terminals, qMax(runSeconds, stopAt + 12), [&] {
+        QThread::sleep(stopAt);
         stopped = QDateTime::currentMSecsSinceEpoch();
         EXPECT_EQ(
             run.tool(PG_TEST_SERVER, {QStringLiteral("restart"), m_folder, QStringLiteral("3")}), 0)
@@ -238,22 +310,39 @@ TEST_F(FaultPgRestart, CallsDuringTheOutageFailWithTheirTextAndLaterScreensConne
     const TerminalHistory history = run.history();
     int outageErrors = 0;
     int laterSuccesses = 0;
+    int throughOutage = 0; // screens open before the stop that wrote after the restart
     QStringList texts;
+    QStringList stuck; // unexplained failures long after the server was back
     for (const AttemptRecord &r : history.results) {
         if (r.outcome == QStringLiteral("error")) {
             ++outageErrors;
             EXPECT_FALSE(r.messages.isEmpty()) << "an error without its text";
-            if (!r.messages.isEmpty() && !texts.contains(r.messages.last().texto))
-                texts.append(r.messages.last().texto);
+            if (!r.messages.isEmpty() && !texts.contains(lastText(r)))
+                texts.append(lastText(r));
+            if (r.confirmedMs > started + 2000 && !explainedRefusal(r))
+                stuck.append(QStringLiteral("terminal %1 attempt %2: %3")
+                                 .arg(r.terminal)
+                                 .arg(r.attempt)
+                                 .arg(lastText(r)));
         }
-        laterSuccesses += r.outcome == QStringLiteral("success") && r.startedMs > started;
+        const bool success = r.outcome == QStringLiteral("success");
+        laterSuccesses += success && r.startedMs > started;
+        throughOutage
+            += success && r.openedMs > 0 && r.openedMs < stopped && r.confirmedMs > started;
     }
-    std::printf("outage %lld ms: %d attempts ended in an error, %d successes after it; texts:\n",
-                static_cast<long long>(started - stopped), outageErrors, laterSuccesses);
+    std::printf("outage %lld ms: %d attempts ended in an error, %d successes after it (%d by a "
+                "screen open through the outage); texts:\n",
+                static_cast<long long>(started - stopped), outageErrors, laterSuccesses,
+                throughOutage);
     for (const QString &text : std::as_const(texts).first(qMin<qsizetype>(texts.size(), 5)))
         std::printf("  %s\n", qPrintable(text));
     EXPECT_GT(outageErrors, 0) << "no terminal noticed the outage";
     EXPECT_GT(laterSuccesses, 0) << "no screen connected again after the restart";
+    EXPECT_GT(throughOutage, 0) << "no screen open through the outage wrote after it";
+    EXPECT_TRUE(stuck.isEmpty())
+        << "errors long after the restart that name none of their tables (a screen that did not "
+           "reconnect, or a failure the cashier cannot act on): "
+        << stuck.join(QStringLiteral("; ")).toStdString();
     run.expectInvariants();
 }
 
@@ -362,7 +451,7 @@ TEST_P(FaultSigkill, ATerminalKilledInsideItsGroupWriteLeavesNoPartialGroup)
     EXPECT_EQ(inside, kKills) << "a kill missed the write";
     EXPECT_EQ(int(history.unfinished.size()), kKills);
     EXPECT_GT(countOutcome(history, QStringLiteral("success")), 0);
-    run.expectInvariants({QStringLiteral("--require-members")});
+    run.expectInvariants();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FaultSigkill, ::testing::ValuesIn(serverEngines()), engineName);

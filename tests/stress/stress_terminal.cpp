@@ -1,6 +1,9 @@
 // A stress terminal: for a fixed time it opens the real grouping screen again and again, moves
 // random available tables as a cashier would, confirms and logs every attempt.
-//   stress_terminal --id N --seconds S --log FILE [--seed X] [--only-new]
+//   stress_terminal --id N --seconds S --log FILE [--seed X] [--linger MS] [--linger-every K]
+//                   [--only-new]
+// One screen in K (default 3) stays open --linger ms (default 2500) before its moves, so that
+// live lists refresh under the cashier and a screen stays open through a server outage.
 // The database comes from JUNTAMESA_CONEXAO; the terminal context file lies in a folder of its
 // own (branch 0001, store 01).
 #include "StressLog.h"
@@ -16,6 +19,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -42,6 +46,8 @@ struct Options
     int seconds = 20;
     QString log;
     quint32 seed = 1;
+    int lingerMs = 2500;
+    int lingerEvery = 3;
     bool onlyNew = false;
 };
 
@@ -63,6 +69,10 @@ Options parseOptions(const QStringList &arguments)
             options.log = value;
         else if (name == QStringLiteral("--seed"))
             options.seed = value.toUInt();
+        else if (name == QStringLiteral("--linger"))
+            options.lingerMs = value.toInt();
+        else if (name == QStringLiteral("--linger-every"))
+            options.lingerEvery = qMax(1, value.toInt());
         else
             throw std::invalid_argument("unknown option " + name.toStdString());
         ++i;
@@ -177,21 +187,43 @@ QString selectionList(TfrmJuntarMesa &form)
     return list;
 }
 
-// Moves wanted tables one by one, each after a few steps down the available list, by the
-// button or by its letter; few tables left go all at once.
-void pickTables(TfrmJuntarMesa &form, int wanted, QRandomGenerator &random)
+// The cashier looks at the screen for a while; its timers run meanwhile (lists refresh and
+// may change under the cashier). False once the screen has gone.
+bool look(const QPointer<TfrmJuntarMesa> &form, int ms)
 {
-    const int available = form.cdsMesaVen.RecordCount();
+    QTest::qWait(ms);
+    return form && form->isVisible();
+}
+
+// After a first look, moves wanted tables one by one, each a few steps down the available list
+// as it is then (half the time from a point further down), by the button or by its letter,
+// with a short look between moves; few tables left go all at once.
+bool pickTables(const QPointer<TfrmJuntarMesa> &form, int wanted, int firstLookMs,
+                const std::function<int()> &pause, QRandomGenerator &random)
+{
+    if (!look(form, firstLookMs))
+        return false;
+    const int available = form->cdsMesaVen.RecordCount();
     if (available > 0 && available <= wanted && random.bounded(2) == 0) {
-        random.bounded(2) == 0 ? click(form.sbtAdicionarT) : typeLetter(form, 'b');
-        return;
+        random.bounded(2) == 0 ? click(form->sbtAdicionarT) : typeLetter(*form, 'b');
+        return look(form, pause());
     }
-    for (int i = 0; i < wanted && !form.cdsMesaVen.IsEmpty(); ++i) {
-        const int steps = int(random.bounded(qMin(form.cdsMesaVen.RecordCount(), 6)));
+    const int scroll = available > 1 && random.bounded(2) == 0
+        ? int(random.bounded(qMin(available - 1, 40)))
+        : 0;
+    for (int s = 0; s < scroll; ++s)
+        click(form->sbtProxOrig);
+    for (int i = 0; i < wanted; ++i) {
+        if (i > 0 && !look(form, pause()))
+            return false;
+        if (form->cdsMesaVen.IsEmpty())
+            break;
+        const int steps = int(random.bounded(qMin(form->cdsMesaVen.RecordCount(), 6)));
         for (int s = 0; s < steps; ++s)
-            click(form.sbtProxOrig);
-        random.bounded(2) == 0 ? click(form.sbtAdicionar) : typeLetter(form, 'a');
+            click(form->sbtProxOrig);
+        random.bounded(2) == 0 ? click(form->sbtAdicionar) : typeLetter(*form, 'a');
     }
+    return look(form, pause());
 }
 
 // Opens the screen through the entry and runs the script once the screen is active; a screen
@@ -270,6 +302,10 @@ public:
             const bool failed = attempt(n) == QStringLiteral("error");
             QThread::msleep(failed ? 200 : 50 + m_random.bounded(150));
         }
+        // One more opening at the end, as the next cashier's: it writes what the terminal still
+        // holds for the database (the audit outbox).
+        openScreen({}, [](TfrmJuntarMesa &) {});
+        m_operator.take();
     }
 
 private:
@@ -289,16 +325,28 @@ private:
                                                               : 2 + int(m_random.bounded(3));
         bool confirmed = false;
         QString lastTable;
-        const QString entryError = openScreen(record.group, [&](TfrmJuntarMesa &form) {
-            pickTables(form, wanted, m_random);
-            QTest::qWait(int(m_random.bounded(200))); // the cashier looks before confirming
-            record.tables = selectionList(form);
+        // Most screens are quick; a lingering one stays open its linger time before the moves.
+        const bool linger = m_random.bounded(m_options.lingerEvery) == 0;
+        const auto pause = [&] {
+            const int ms = int(m_random.bounded(200));
+            record.pausedMs += ms;
+            return ms;
+        };
+        const int firstLookMs = linger ? m_options.lingerMs : pause();
+        record.pausedMs += linger ? firstLookMs : 0;
+        const QString entryError = openScreen(record.group, [&](TfrmJuntarMesa &opened) {
+            record.openedMs = QDateTime::currentMSecsSinceEpoch();
+            const QPointer<TfrmJuntarMesa> form(&opened);
+            if (!pickTables(form, wanted, firstLookMs, pause, m_random))
+                return;
+            record.tables = selectionList(*form);
             if (record.tables.isEmpty() && wanted > 1)
                 return;
             lastTable = record.tables.section(u'_', 0, 0);
             confirmed = true;
+            record.confirmedMs = QDateTime::currentMSecsSinceEpoch();
             m_log.confirming(record);
-            click(form.sbtConfirmar);
+            click(form->sbtConfirmar);
         });
         record.messages = m_operator.take();
         if (!entryError.isEmpty())
