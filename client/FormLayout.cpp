@@ -1,5 +1,6 @@
 // The form's stored layout: every component at its place, size, font and colour, in creation
 // order (later components stack above earlier ones; the two panels lie above all).
+#include "client/LiveListNotice.h"
 #include "client/TDBGrid.h"
 #include "client/TFooterLabel.h"
 #include "client/TShape.h"
@@ -203,6 +204,16 @@ void TfrmJuntarMesa::createComponents()
     Panel2->setGeometry(90, 42, 85, 228);
     dbgMesa = gridInPanel(Panel2, {-1, -2, 127, 230});
     setTabOrder(dbgMesaJun, dbgMesa);
+
+    // Under the title, over the lists: what the database did to them while the screen was open.
+    lblListNotice = new LiveListNotice(this);
+    lblListNotice->setObjectName(QStringLiteral("lblListNotice"));
+    lblListNotice->setGeometry(9, 27, 400, 14);
+    lblListNotice->setFont(arial(11, true));
+    lblListNotice->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QPalette accent = lblListNotice->palette();
+    accent.setColor(QPalette::WindowText, ScreenColors::accent);
+    lblListNotice->setPalette(accent);
 
     dbgMesa->setDataSource(&cdsMesaVen, &dtsMesaVen);
     dbgMesaJun->setDataSource(&cdsMesaJun, &dtsMesaJun);

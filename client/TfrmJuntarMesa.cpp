@@ -1,5 +1,6 @@
 #include "client/TfrmJuntarMesa.h"
 
+#include "client/LiveListPoller.h"
 #include "client/MessageTable.h"
 #include "client/ScreenCursor.h"
 #include "client/TDBGrid.h"
@@ -69,6 +70,7 @@ TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
                              {QStringLiteral("DTHRABERMESA"), FieldType::DateTime, 0}});
     cdsMesaJun.setIndexFieldNames(QStringLiteral("NRMESA"));
     createComponents();
+    livePoller = new LiveListPoller(this);
     nameComponents();
     bindEvents();
     qApp->installEventFilter(this);
@@ -142,6 +144,9 @@ void TfrmJuntarMesa::bindEvents()
             [this] { guarded("sbtAdicionarClick", [this] { sbtAdicionarClick(sbtAdicionar); }); });
     connect(dbgMesaJun, &QAbstractItemView::doubleClicked, this,
             [this] { guarded("sbtRemoverClick", [this] { sbtRemoverClick(sbtRemover); }); });
+    connect(livePoller, &LiveListPoller::updated, this, [this](const LiveListUpdate &update) {
+        guarded("followDatabase", [&] { followDatabase(update); });
+    });
 }
 
 void TfrmJuntarMesa::FormCreate(QObject *sender)
@@ -187,6 +192,7 @@ void TfrmJuntarMesa::FormActivate(QObject *)
     if (!MesasCarregadas) {
         MesasCarregadas = true;
         TerminaRenumeracoes();
+        livePoller->start(CdFilial, CdLoja);
         const ResultVariant result = getRetornaMesas(CdFilial, CdLoja);
         // The screen now waits for the user: the pointer is theirs again.
         RestoreCursor();
@@ -207,6 +213,7 @@ void TfrmJuntarMesa::FormActivate(QObject *)
 void TfrmJuntarMesa::FormClose(QObject *, int &)
 {
     FormCriado = false;
+    livePoller->stop();
     deleteLater();
 }
 

@@ -21,10 +21,13 @@ class QLabel;
 
 namespace juntamesa {
 
+class LiveListNotice;
+class LiveListPoller;
 class TBlendedBitBtn;
 class TDBGrid;
 class TFooterLabel;
 class TShape;
+struct LiveListUpdate;
 
 // The group-tables screen: a frameless modal form with the available tables on the left, the
 // tables chosen for the group on the right, the moves between them and the confirm action.
@@ -61,6 +64,10 @@ public:
     QFrame *Panel2 = nullptr;
     TDBGrid *dbgMesaJun = nullptr;
     TDBGrid *dbgMesa = nullptr;
+    LiveListNotice *lblListNotice = nullptr;
+
+    // Keeps both lists following the database while the screen is open.
+    LiveListPoller *livePoller = nullptr;
 
     ClientDataSet cdsMesaVen;
     ClientDataSet cdsMesaJun;
@@ -99,6 +106,7 @@ public:
     void sbtProxDestClick(QObject *sender);
     void sbtConfirmarClick(QObject *sender);
     void sbtSairClick(QObject *sender);
+    void followDatabase(const LiveListUpdate &update);
 
     void CarregaMesas();
     void AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao, GroupingPath caminho);

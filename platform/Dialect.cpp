@@ -19,6 +19,21 @@ QString dialectName(Dialect dialect)
     return QStringLiteral("desconhecido");
 }
 
+ChangeSignal changeSignalOf(Dialect dialect)
+{
+    switch (dialect) {
+    case Dialect::SQLite:
+        return ChangeSignal::CommitCounter;
+    case Dialect::PostgreSQL:
+        return ChangeSignal::Notifications;
+    case Dialect::Oracle:
+    case Dialect::MSSql:
+    case Dialect::Unknown:
+        break;
+    }
+    return ChangeSignal::None;
+}
+
 QStringList waitLimitStatements(Dialect dialect, int seconds)
 {
     switch (dialect) {

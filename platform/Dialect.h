@@ -10,6 +10,13 @@ enum class Dialect { Unknown, Oracle, MSSql, PostgreSQL, SQLite };
 
 QString dialectName(Dialect dialect);
 
+// How a session learns cheaply that other sessions changed the data: SQLite counts the commits
+// of other connections (PRAGMA data_version), PostgreSQL delivers notifications (LISTEN/NOTIFY),
+// the other engines offer neither and are read again.
+enum class ChangeSignal { None, CommitCounter, Notifications };
+
+ChangeSignal changeSignalOf(Dialect dialect);
+
 // The session settings that bound every wait of a connection to its limit in seconds: lock
 // waits and statements on the server's side, the busy wait on SQLite's.
 QStringList waitLimitStatements(Dialect dialect, int seconds);

@@ -2,6 +2,7 @@
 #include "server/DataServiceCall.h"
 #include "server/SeatHistory.h"
 #include "server/SeatWriter.h"
+#include "server/TableChangeNotice.h"
 #include "server/UndoStatements.h"
 
 #include <QUuid>
@@ -126,6 +127,7 @@ ResultVariant setDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
         group.run(acmDelMesaJuncao);
         group.run(acmDelJuncaoMesa);
         dm.CommitTrans();
+        notifyTablesChanged(dm, CDFILIAL, CDLOJA);
         return seatChangePacket(kept);
     });
 }

@@ -4,6 +4,7 @@
 #include "server/InsereMesasDaLista.h"
 #include "server/Srv_Dul47152.h"
 #include "server/Statements.h"
+#include "server/TableChangeNotice.h"
 
 namespace juntamesa {
 
@@ -61,6 +62,7 @@ ResultVariant setICriaJuncao(const QString &CDFILIAL, const QString &CDLOJA, con
             if (result.grouped.size() < 2)
                 refuseNewGroup(result.leftOut);
             dm.CommitTrans();
+            notifyTablesChanged(dm, CDFILIAL, CDLOJA);
         }
         if (outcome)
             *outcome = std::move(result);

@@ -3,6 +3,7 @@
 #include "server/GroupWrites.h"
 #include "server/InsereMesasDaLista.h"
 #include "server/Srv_Dul47152.h"
+#include "server/TableChangeNotice.h"
 
 namespace juntamesa {
 
@@ -45,6 +46,7 @@ ResultVariant setInsereMesa(const QString &CDFILIAL, const QString &CDLOJA,
         if (result.grouped.isEmpty())
             refuseEmptyAddition(NRJUNMESA, result.leftOut);
         dm.CommitTrans();
+        notifyTablesChanged(dm, CDFILIAL, CDLOJA);
         if (outcome)
             *outcome = std::move(result);
         return {};

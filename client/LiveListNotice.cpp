@@ -1,0 +1,32 @@
+#include "client/LiveListNotice.h"
+
+namespace juntamesa {
+
+// The line shows only while it has something to say.
+LiveListNotice::LiveListNotice(QWidget *parent) : QLabel(parent)
+{
+    hide();
+}
+
+void LiveListNotice::setLeftSelection(const QString &text)
+{
+    m_left = text;
+    showCurrent();
+}
+
+void LiveListNotice::setTrouble(const QString &text)
+{
+    m_trouble = text;
+    showCurrent();
+}
+
+void LiveListNotice::showCurrent()
+{
+    const QString &text = m_trouble.isEmpty() ? m_left : m_trouble;
+    // A text longer than the line ends with an ellipsis; the tip holds it whole.
+    setText(fontMetrics().elidedText(text, Qt::ElideRight, width()));
+    setToolTip(text);
+    setVisible(!text.isEmpty());
+}
+
+} // namespace juntamesa

@@ -1,0 +1,82 @@
+#include "client/LiveListPoller.h"
+
+#include "client/LiveListRules.h"
+#include "client/ScreenCursor.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace juntamesa {
+
+LiveListPoller::LiveListPoller(QWidget *screen)
+    : QObject(screen)
+    , m_screen(screen)
+    , m_interval(liveListInterval(qEnvironmentVariable(IntervalSetting)))
+{
+    m_timer.setInterval(m_interval);
+    connect(&m_timer, &QTimer::timeout, this, &LiveListPoller::look);
+    // A notice of our own writes brings the next look forward, once however many arrive.
+    connect(&m_listener, &TableChangeListener::tablesChanged, this,
+            [this] { QTimer::singleShot(0, this, &LiveListPoller::look); });
+}
+
+void LiveListPoller::start(const QString &CDFILIAL, const QString &CDLOJA)
+{
+    m_filial = CDFILIAL;
+    m_loja = CDLOJA;
+    m_last.reset();
+    m_failures = 0;
+    m_listener.listen(m_filial, m_loja);
+    m_timer.start(m_interval);
+}
+
+void LiveListPoller::stop()
+{
+    m_timer.stop();
+}
+
+void LiveListPoller::setInterval(std::chrono::milliseconds interval)
+{
+    m_interval = interval;
+    m_timer.setInterval(nextLookDelay(m_interval, m_failures));
+}
+
+// The screen is what the cashier is working in only while nothing stands above it.
+bool LiveListPoller::screenWaits() const
+{
+    return QApplication::activeModalWidget() != m_screen || HourglassShown();
+}
+
+void LiveListPoller::look()
+{
+    if (!m_timer.isActive() || m_looking || screenWaits())
+        return;
+    m_looking = true;
+    report(m_reader.poll(m_filial, m_loja));
+    // A reconnected session hears nothing until it subscribes again.
+    m_listener.listen(m_filial, m_loja);
+    m_timer.setInterval(nextLookDelay(m_interval, m_failures));
+    m_looking = false;
+}
+
+void LiveListPoller::report(const AvailableTablesPoll &poll)
+{
+    LiveListUpdate update;
+    if (!poll.error.isEmpty()) {
+        if (m_failures++ > 0)
+            return;
+        update.trouble = liveListTroubleNotice();
+        Q_EMIT updated(update);
+        return;
+    }
+    const bool recovered = std::exchange(m_failures, 0) > 0;
+    const bool changed = !poll.skipped && m_last != poll.tables;
+    if (!poll.skipped)
+        m_last = poll.tables;
+    if (changed)
+        update.tables = poll.tables;
+    if (changed || recovered)
+        Q_EMIT updated(update);
+}
+
+} // namespace juntamesa
