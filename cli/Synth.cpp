@@ -168,12 +168,13 @@ std::unique_ptr<BulkLoader> loaderFor(AdoConnection &connection)
 class Digits
 {
 public:
-    Digits(long long value, int width, std::string_view prefix = {})
+    // Built from the prefix rather than assigned it: g++ 12 at -O3 warns falsely (-Wrestrict)
+    // about std::string::assign from a string_view.
+    Digits(long long value, int width, std::string_view prefix = {}) : m_text(prefix)
     {
         std::array<char, 24> raw {};
         const auto end = std::to_chars(raw.data(), raw.data() + raw.size(), value).ptr;
         const int length = int(end - raw.data());
-        m_text.assign(prefix);
         m_text.append(std::size_t(std::max(0, width - length)), '0');
         m_text.append(raw.data(), std::size_t(length));
     }
