@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/PacketTable.h"
+#include "cli/Progress.h"
 #include "cli/Synth.h"
 #include "db/DbSchema.h"
 #include "db/DemoTerminalContext.h"
@@ -176,7 +177,8 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
     if (!hasSchema(connection))
         createSchema(connection);
     if (synth) {
-        synthesizeStore(connection, closedSales);
+        Progress progress;
+        synthesizeStore(connection, closedSales, progress);
         out << "Loja sintética pronta: 400 mesas, " << closedSales << " vendas fechadas.\n";
         return Success;
     }

@@ -13,8 +13,9 @@ QStringList candidates()
     if (!named.isEmpty())
         return {named};
     const QDir here(QCoreApplication::applicationDirPath());
-    const QStringList folders = {QString(), QStringLiteral("../lib/"),
-                                 QStringLiteral("../") + QStringLiteral(CMAKE_INSTALL_LIBDIR) + u'/'};
+    const QStringList folders
+        = {QString(), QStringLiteral("../lib/"),
+           QStringLiteral("../") + QStringLiteral(CMAKE_INSTALL_LIBDIR) + u'/'};
     // An installed module without its development files is found by its versioned name.
     QStringList found;
     for (const QString &folder : folders) {
