@@ -28,12 +28,14 @@ struct ExitCleanup
     ~ExitCleanup() { closeModuleConnections(); }
 };
 
-// Made after Qt SQL's registry and driver loader exist, so that at exit it runs before they go
-// (exit handlers run in the reverse order of their making); unloading the module runs it too.
+// Made after Qt SQL's registry of connections and its driver loader exist, so that at exit it
+// runs before they go (exit handlers run in the reverse order of their making); unloading the
+// module runs it too. Listing the drivers makes the loader, asking for a name the registry.
 void armExitCleanup()
 {
     static const ExitCleanup cleanup = [] {
         QSqlDatabase::drivers();
+        QSqlDatabase::contains(QStringLiteral("juntamesa"));
         return ExitCleanup {};
     }();
     connectionsUsed = true;
