@@ -123,7 +123,7 @@ SeatRenumbering::~SeatRenumbering() = default;
 
 void SeatRenumbering::run(const QString &group)
 {
-    m_form->AtualizaPosicoes(group, m_selection);
+    m_form->AtualizaPosicoes(group, m_selection, GroupingPath::NewGroup);
 }
 
 Seconds openScreen(bool verbatim)

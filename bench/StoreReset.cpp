@@ -58,6 +58,9 @@ void StoreReset::restoreSeats(const QStringList &tables)
                    .arg(quotedList(tables))
                    .toUtf8()
                    .constData());
+    // The marks and history of the last renumbering, so that the next one writes every seat.
+    m_db->exec("DELETE FROM MESARENUMJUNCAO WHERE CDFILIAL = '0001' AND CDLOJA = '01'");
+    m_db->exec("DELETE FROM HISTLUGARMESA WHERE CDFILIAL = '0001' AND CDLOJA = '01'");
 }
 
 } // namespace juntamesa::bench

@@ -1,5 +1,7 @@
 #include "cli/Cli.h"
 
+#include "cli/GroupingRepair.h"
+#include "cli/PacketCommand.h"
 #include "cli/PacketTable.h"
 #include "cli/Progress.h"
 #include "cli/Synth.h"
@@ -91,12 +93,14 @@ void printUsage(QTextStream &stream)
 {
     stream << "uso: juntamesa [--format xml|table] OPERAÇÃO ARGUMENTOS...\n"
               "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n"
+              "     juntamesa packet [--code-page PÁGINA] ARQUIVO   (XML ou binário)\n"
               "     juntamesa --help | --version\n\n"
               "A conexão vem de JUNTAMESA_CONEXAO, de juntamesa.conexao ao lado do executável ou\n"
               "do banco SQLite embutido. Operações:\n";
     for (auto it = operations().cbegin(); it != operations().cend(); ++it)
         stream << "  " << it.key() << ' ' << it->arguments.join(u' ') << '\n';
     stream << "  getAdiantamento CDFILIAL CDLOJA NRMESA    (imprime S ou N)\n";
+    stream << groupingRepairUsage();
 }
 
 // The usage text followed by what a script needs to know: formats, connection and exit codes.
@@ -211,6 +215,8 @@ int runOperation(const QStringList &arguments, Format format, QTextStream &out, 
                     : "N\n");
         return Success;
     }
+    if (const std::optional<int> repaired = runGroupingRepair(name, values, out, err))
+        return *repaired;
     const auto operation = operations().constFind(name);
     if (operation == operations().cend() || values.size() != operation->arguments.size()) {
         printUsage(err);
@@ -250,6 +256,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     try {
         if (rest.first() == QStringLiteral("db"))
             return runDatabaseCommand(rest, out, err);
+        if (rest.first() == QStringLiteral("packet"))
+            return runPacketCommand(rest.mid(1), format == Format::Table, out, err);
         return runOperation(rest, format, out, err);
     } catch (const UsageFault &fault) {
         err << fault.text << '\n';

@@ -27,7 +27,11 @@ QString packetTable(const DataPacket &packet)
         QStringList cells;
         for (int c = 0; c < line.size(); ++c)
             cells.append(line[c].leftJustified(widths[c]));
-        text += cells.join(QStringLiteral("  ")).trimmed() + u'\n';
+        // Only trailing blanks go: a NULL in the first column keeps the others in line.
+        QString row = cells.join(QStringLiteral("  "));
+        while (row.endsWith(u' '))
+            row.chop(1);
+        text += row + u'\n';
     }
     text += QStringLiteral("(%1 linha(s))\n").arg(packet.rowCount());
     return text;

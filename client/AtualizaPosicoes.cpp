@@ -1,5 +1,6 @@
-// Seat renumbering: the items of the newly joined tables get seats that continue after the
-// people count of the group's first table.
+// Seat renumbering: read the group's seat positions, compute the changes with the renumbering
+// rule, write them in one transaction, and tell the staff what was not written.
+#include "client/GroupRenumbering.h"
 #include "client/TfrmJuntarMesa.h"
 #include "server/Srv_Dul47152.h"
 #include "shared/messages/MensagemMetodo.h"
@@ -12,70 +13,60 @@ Q_LOGGING_CATEGORY(lcSeats, "juntamesa.seats")
 
 namespace {
 
-int toPeopleCount(const QString &text)
+QStringList tablesOf(ClientDataSet &selecao)
 {
-    bool ok = false;
-    const int count = text.trimmed().toInt(&ok);
-    if (!ok) {
-        const double real = text.trimmed().toDouble(&ok);
-        if (ok && real == double(int(real)))
-            return int(real);
-        throw std::invalid_argument(
-            QStringLiteral("Número de pessoas inválido na mesa principal: \"%1\".")
-                .arg(text)
-                .toStdString());
+    QStringList tables;
+    selecao.First();
+    while (!selecao.Eof()) {
+        tables.append(selecao.fieldText(QStringLiteral("NRMESA")));
+        selecao.Next();
     }
-    return count;
+    return tables;
 }
 
 } // namespace
 
-void TfrmJuntarMesa::AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao)
+void TfrmJuntarMesa::AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao,
+                                      GroupingPath caminho)
 {
-    cdsPosicoesMesas.setData(MensagemMetodo(
+    const DataPacket posicoes = MensagemMetodo(
         getPosicoesMesas(CdFilial, CdLoja, NrJunMesa), true, 0, QStringLiteral("getPosicoesMesas"),
-        QString::fromLatin1(UnitName), contexto({CdFilial, CdLoja, NrJunMesa}), IdEsquema));
-    cdsPosicoesMesas.First();
-    const QString primeiraMesa = cdsPosicoesMesas.fieldText(QStringLiteral("NRMESA"));
-    QString ultimaChave;
-    int lugar = 0;
-    int falhas = 0;
-    while (!cdsPosicoesMesas.Eof()) {
-        const QString mesa = cdsPosicoesMesas.fieldText(QStringLiteral("NRMESA"));
-        const QString lugarAtual = cdsPosicoesMesas.fieldText(QStringLiteral("NRLUGARMESA"));
-        if (mesa == primeiraMesa) {
-            lugar = toPeopleCount(cdsPosicoesMesas.fieldText(QStringLiteral("NRPESMESAVEN")));
-            cdsPosicoesMesas.Next();
-            continue;
-        }
-        const QString chave = mesa + u'_' + lugarAtual;
-        if (chave != ultimaChave) {
-            ++lugar;
-            ultimaChave = chave;
-        }
-        if (selecao.Locate(QStringLiteral("NRMESA"), mesa)) {
-            const ResultVariant result = setNrLugarMesa(
-                cdsPosicoesMesas.fieldText(QStringLiteral("CDFILIAL")),
-                cdsPosicoesMesas.fieldText(QStringLiteral("CDLOJA")),
-                cdsPosicoesMesas.fieldText(QStringLiteral("NRVENDAREST")),
-                cdsPosicoesMesas.fieldText(QStringLiteral("NRPRODCOMVEN")), lugarAtual, lugar);
-            if (const QString *erro = std::get_if<QString>(&result)) {
-                ++falhas;
-                qCWarning(lcSeats).noquote()
-                    << "lugar não atualizado: mesa" << mesa << "venda"
-                    << cdsPosicoesMesas.fieldText(QStringLiteral("NRVENDAREST")) << "item"
-                    << cdsPosicoesMesas.fieldText(QStringLiteral("NRPRODCOMVEN")) << ":" << *erro;
-            }
-        }
-        cdsPosicoesMesas.Next();
+        QString::fromLatin1(UnitName), contexto({CdFilial, CdLoja, NrJunMesa}), IdEsquema);
+    cdsPosicoesMesas.setData(posicoes);
+    const RenumberingOutcome outcome
+        = writeRenumbering(CdFilial, CdLoja, NrJunMesa, posicoes, tablesOf(selecao), caminho,
+                           m_operationId.toString(QUuid::WithoutBraces));
+    if (!outcome.error.isEmpty()) {
+        qCWarning(lcSeats).noquote()
+            << "seats not renumbered, group" << NrJunMesa << ":" << outcome.error;
+        Aviso(msgPadrao.Msg(QStringLiteral("LUGAR_N_GRAV"))
+                  .replace(QStringLiteral("%s"), outcome.error),
+              tmBloqueio);
+        return;
+    }
+    for (const SeatChange &kept : outcome.kept) {
+        qCWarning(lcSeats).noquote() << "seat kept, changed since the read: table" << kept.NRMESA
+                                     << "sale" << kept.NRVENDAREST << "item" << kept.NRPRODCOMVEN;
     }
     // Staff must not believe the seats are right when some kept their old number.
+    const qsizetype falhas = outcome.kept.size();
     if (falhas > 0) {
         Aviso(falhas == 1 ? msgPadrao.Msg(QStringLiteral("LUGAR_N_ATU1"))
                           : msgPadrao.Msg(QStringLiteral("LUGAR_N_ATU"))
                                 .replace(QStringLiteral("%s"), QString::number(falhas)),
               tmBloqueio);
     }
+}
+
+// Groupings written before a terminal stopped, without their renumbering, are finished when the
+// screen opens on their store.
+void TfrmJuntarMesa::TerminaRenumeracoes()
+{
+    const PendingOutcome outcome = finishPendingRenumberings(CdFilial, CdLoja);
+    if (!outcome.groups.isEmpty())
+        qCInfo(lcSeats).noquote() << "renumbering finished for groups" << outcome.groups.join(u',');
+    for (const QString &error : outcome.errors)
+        qCWarning(lcSeats).noquote() << "unfinished renumbering left as it is:" << error;
 }
 
 } // namespace juntamesa

@@ -46,8 +46,9 @@ void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
         Aviso(msgPadrao.Msg(QStringLiteral("OPEINV")), tmBloqueio);
         return;
     }
-    if (!Pergunta(msgPadrao.Msg(QStringLiteral("CONF"))))
+    if (!PerguntaComPrevia(GroupingPath::NewGroup))
         return;
+    m_operationId = QUuid::createUuid();
     const DetachedControls detached(cdsMesaJun);
     const QString mesas = MontaListaMesas();
     MensagemMetodo(setICriaJuncao(CdFilial, CdLoja, mesas), true, 0,
@@ -60,7 +61,7 @@ void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
     const QString ultimaMesa = cdsMesaJun.fieldText(NRMESA);
     if (cdsMesas.Locate(NRMESA, ultimaMesa))
         NrJunMesaAtual = cdsMesas.fieldText(QStringLiteral("NRJUNMESA"));
-    AtualizaPosicoes(NrJunMesaAtual, cdsMesaJun);
+    AtualizaPosicoes(NrJunMesaAtual, cdsMesaJun, GroupingPath::NewGroup);
     close();
 }
 
@@ -86,8 +87,9 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
         Aviso(msgPadrao.Msg(QStringLiteral("Conta_Solicitada")), tmInformacao);
         return;
     }
-    if (!Pergunta(msgPadrao.Msg(QStringLiteral("CONF"))))
+    if (!PerguntaComPrevia(GroupingPath::Addition))
         return;
+    m_operationId = QUuid::createUuid();
     const DetachedControls detached(cdsMesaJun);
     const QString mesas = MontaListaMesas();
     MensagemMetodo(setInsereMesa(CdFilial, CdLoja, NrJunMesaAtual, mesas), true, 0,
@@ -97,7 +99,7 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
     LogAgrupamento(msgPadrao.Msg(QStringLiteral("Mot_Agrup")) + u' ' + NrJunMesaAtual + u' '
                    + msgPadrao.Msg(QStringLiteral("Mot_Agr_Adi")) + u' ' + mesas + u'.');
     CarregaMesas();
-    AtualizaPosicoes(NrJunMesaAtual, cdsMesaJun);
+    AtualizaPosicoes(NrJunMesaAtual, cdsMesaJun, GroupingPath::Addition);
     close();
 }
 

@@ -27,6 +27,22 @@ QStringList msgPadraoLines()
                        "anterior, pois não foi possível atualizá-lo."),
         QStringLiteral("LUGAR_N_ATU|Atenção: %s itens das mesas agrupadas ficaram com o lugar "
                        "anterior, pois não foi possível atualizá-los."),
+        // The renumbering wrote nothing; the next opening of the screen finishes it.
+        QStringLiteral("LUGAR_N_GRAV|Os lugares das mesas agrupadas não foram renumerados: %s "
+                       "A renumeração será refeita na próxima abertura desta tela."),
+        // Under the confirmation's question: what the grouping will write.
+        QStringLiteral("PREV_MESAS|Mesas: %s"),
+        QStringLiteral("PREV_LUGARES|Lugares (mesa: antes → depois):"),
+        QStringLiteral("PREV_SEM_LUGAR|Nenhum lugar será alterado."),
+        // The undo screen and its audit-log entry.
+        QStringLiteral("DESFAZ|Desfazer Agrupamento %s"),
+        QStringLiteral("DESFAZ_CONF|Enter desfaz o agrupamento; Esc sai sem alterar nada."),
+        QStringLiteral("DESFAZ_OK|Agrupamento desfeito com sucesso."),
+        QStringLiteral("DESFAZ_MANTIDO|Estes itens mudaram de lugar depois do agrupamento e "
+                       "ficaram no lugar atual:"),
+        QStringLiteral("Mot_Des_Mes1|Desfazimento de agrupamento de mesa."),
+        QStringLiteral("Mot_Des_Mes|Agrupamento desfeito nº"),
+        QStringLiteral("Mot_Des_Lib|mesas liberadas:"),
     };
 }
 

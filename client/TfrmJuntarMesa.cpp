@@ -166,6 +166,7 @@ void TfrmJuntarMesa::FormActivate(QObject *)
     update();
     if (!MesasCarregadas) {
         MesasCarregadas = true;
+        TerminaRenumeracoes();
         const ResultVariant result = getRetornaMesas(CdFilial, CdLoja);
         // The screen now waits for the user: the pointer is theirs again.
         RestoreCursor();

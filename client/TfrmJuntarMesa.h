@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/SeatRenumbering.h"
 #include "platform/ClientDataSet.h"
 #include "platform/ClientDataSetModel.h"
 #include "shared/messages/ErrorHandler.h"
@@ -7,6 +8,7 @@
 #include "shared/messages/TTipoMsg.h"
 
 #include <QDialog>
+#include <QUuid>
 
 class QFrame;
 class QLabel;
@@ -93,7 +95,11 @@ public:
     void sbtSairClick(QObject *sender);
 
     void CarregaMesas();
-    void AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao);
+    void AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao, GroupingPath caminho);
+    void TerminaRenumeracoes();
+
+    // The confirmation's operation id, created when the cashier answers Sim.
+    QUuid m_operationId;
 
 protected:
     bool event(QEvent *event) override;
@@ -111,6 +117,8 @@ private:
     void AtualizaBotoesAposInclusao();
     void AtualizaBotoesAposRemocao();
     bool Pergunta(const QString &texto);
+    bool PerguntaComPrevia(GroupingPath caminho);
+    QString PreviaAgrupamento(GroupingPath caminho);
     void Aviso(const QString &texto, TTipoMsg tipo);
     QString MontaListaMesas();
     QString contexto(std::initializer_list<QString> partes) const;

@@ -67,3 +67,11 @@ bool ModuleLoader::criaJuntaMesa(const QString &nrJunMesa) const
 {
     return m_cria && m_cria(nrJunMesa.toUtf8().constData()) == 0;
 }
+
+bool ModuleLoader::criaDesfazJuncao(const QString &nrJunMesa) const
+{
+    const auto entry = m_handle
+        ? reinterpret_cast<int (*)(const char *)>(dlsym(m_handle, "CriaDesfazJuncao"))
+        : nullptr;
+    return entry && entry(nrJunMesa.toUtf8().constData()) == 0;
+}

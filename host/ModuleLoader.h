@@ -19,6 +19,9 @@ public:
 
     // Opens the screen; false when an error ended the call.
     bool criaJuntaMesa(const QString &nrJunMesa) const;
+    // Opens the undo screen for a group; false when an error ended the call or the module has
+    // no such entry.
+    bool criaDesfazJuncao(const QString &nrJunMesa) const;
 
 private:
     void *m_handle = nullptr;

@@ -31,9 +31,15 @@ PosWindow::PosWindow(const ModuleLoader &module, QWidget *parent)
     auto *adicionar = new QPushButton(QStringLiteral("Adicionar mesas ao agrupamento"), this);
     adicionar->setMinimumHeight(44);
     layout->addWidget(adicionar);
+    auto *desfazer = new QPushButton(QStringLiteral("Desfazer o agrupamento"), this);
+    desfazer->setObjectName(QStringLiteral("btnDesfazer"));
+    desfazer->setMinimumHeight(44);
+    layout->addWidget(desfazer);
 
     connect(novo, &QPushButton::clicked, this, [this] { m_module.criaJuntaMesa(QString()); });
     connect(adicionar, &QPushButton::clicked, this,
             [this] { m_module.criaJuntaMesa(m_group->text().trimmed()); });
-    resize(360, 220);
+    connect(desfazer, &QPushButton::clicked, this,
+            [this] { m_module.criaDesfazJuncao(m_group->text().trimmed()); });
+    resize(360, 270);
 }

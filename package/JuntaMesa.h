@@ -19,6 +19,14 @@ extern TfrmJuntarMesa *frmJuntarMesa;
 // the caller after the screen and its data module are freed.
 void CriaJuntaMesa(const QString &NrJunMesa);
 
+class TfrmDesfazJuncao;
+// The undo screen's form, set only while it is open.
+extern TfrmDesfazJuncao *frmDesfazJuncao;
+
+// Opens the undo screen for a group modally: its tables and the seats the undo restores; Enter
+// undoes the grouping, Esc leaves. Returns when it has closed.
+void CriaDesfazJuncao(const QString &NrJunMesa);
+
 } // namespace juntamesa
 
 extern "C" {
@@ -26,6 +34,9 @@ extern "C" {
 // new group). Errors are shown by the module's error handler; returns 0 after a normal close and
 // 1 when an error ended the call.
 int CriaJuntaMesa(const char *NrJunMesa);
+// The undo screen for a group number (UTF-8), in the host's Qt application or one made for the
+// call. Returns 0 after a normal close and 1 when an error ended the call.
+int CriaDesfazJuncao(const char *NrJunMesa);
 // Run the units' initialisation and finalisation; counted, so that only the first Initialize and
 // the Finalize that balances it act. Loading and unloading the module call them too.
 void Initialize();

@@ -1,6 +1,9 @@
 #include "platform/DataPacketFile.h"
 
+#include "platform/BinaryDataPacket.h"
+#include "platform/ChangeLog.h"
 #include "platform/DatabaseError.h"
+#include "platform/PacketFileError.h"
 #include "platform/Windows1252.h"
 
 #include <QDateTime>
@@ -25,24 +28,6 @@ constexpr qsizetype kMaxPacketBytes = 16 * 1024 * 1024;
 constexpr qsizetype kMaxAttributes = 1024;
 constexpr qsizetype kMaxCells = 4 * 1024 * 1024;
 
-struct TypeName
-{
-    QStringView name;
-    FieldType type;
-};
-
-constexpr TypeName kTypeNames[] = {
-    {u"string", FieldType::String},     {u"string.uni", FieldType::WideString},
-    {u"i1", FieldType::Integer},        {u"i2", FieldType::Integer},
-    {u"i4", FieldType::Integer},        {u"ui1", FieldType::Integer},
-    {u"ui2", FieldType::Integer},       {u"ui4", FieldType::Integer},
-    {u"i8", FieldType::LargeInt},       {u"r8", FieldType::Float},
-    {u"fixed", FieldType::Float},       {u"fixedFMT", FieldType::Float},
-    {u"bcd", FieldType::Float},         {u"boolean", FieldType::Boolean},
-    {u"date", FieldType::Date},         {u"time", FieldType::Time},
-    {u"dateTime", FieldType::DateTime}, {u"SQLdateTime", FieldType::DateTime},
-};
-
 const QString kDateFormat = QStringLiteral("yyyyMMdd");
 const QString kTimeFormat = QStringLiteral("HH:mm:sszzz");
 const QString kDateTimeFormat = QStringLiteral("yyyyMMdd'T'HH:mm:sszzz");
@@ -54,47 +39,22 @@ bool sameName(QStringView a, QStringView b)
 
 [[noreturn]] void throwInvalid(const QString &source, const QString &reason)
 {
-    const QString where = source.isEmpty() ? QString() : source + QStringLiteral(": ");
-    throw DatabaseError(QStringLiteral("Arquivo de dados inválido: %1%2").arg(where, reason));
+    throwInvalidPacketFile(source, reason);
+}
+
+// An empty name is the default, Windows-1252 or JUNTAMESA_CODE_PAGE.
+CodePage binaryCodePage(const QString &name)
+{
+    CodePage codePage(name.isEmpty() ? defaultCodePage() : name);
+    if (!codePage.isValid())
+        throw DatabaseError(
+            QStringLiteral("Página de código desconhecida: %1").arg(codePage.name()));
+    return codePage;
 }
 
 QString tooLarge(qint64 size)
 {
     return QStringLiteral("o arquivo tem %1 bytes, acima do limite de 16 MiB").arg(size);
-}
-
-FieldType fieldTypeNamed(QStringView name)
-{
-    for (const TypeName &entry : kTypeNames) {
-        if (sameName(entry.name, name))
-            return entry.type;
-    }
-    return FieldType::String;
-}
-
-QString typeNameOf(FieldType type)
-{
-    switch (type) {
-    case FieldType::WideString:
-        return QStringLiteral("string.uni");
-    case FieldType::Integer:
-        return QStringLiteral("i4");
-    case FieldType::LargeInt:
-        return QStringLiteral("i8");
-    case FieldType::Float:
-        return QStringLiteral("r8");
-    case FieldType::Boolean:
-        return QStringLiteral("boolean");
-    case FieldType::DateTime:
-        return QStringLiteral("dateTime");
-    case FieldType::Date:
-        return QStringLiteral("date");
-    case FieldType::Time:
-        return QStringLiteral("time");
-    case FieldType::String:
-        break;
-    }
-    return QStringLiteral("string");
 }
 
 QString kindName(FieldType type)
@@ -334,17 +294,23 @@ QString shortened(QStringView text)
     return text.size() <= kShown ? text.toString() : text.first(kShown).toString() + u'…';
 }
 
+bool isTrue(QStringView text)
+{
+    return sameName(text.trimmed(), u"true");
+}
+
 // Walks the document once; every element it does not know is skipped whole.
 class PacketParser
 {
 public:
     PacketParser(const QString &text, const QString &source) : m_xml(text), m_source(source) { }
 
-    DataPacket parse();
+    DataPacketContents parse();
 
 private:
     void readPacket();
     void readMetadata();
+    void readParams();
     void readFields();
     void readField();
     void readRowData();
@@ -358,15 +324,23 @@ private:
     QString m_source;
     QList<FieldDef> m_fields;
     QHash<QString, int> m_columns; // case-folded name -> column
-    std::optional<DataPacket> m_packet;
+    bool m_haveFields = false;
+    PacketDescription m_description;
+    QList<LoggedRow> m_rows;
+    QList<qint64> m_changeLog;
 };
 
-DataPacket PacketParser::parse()
+DataPacketContents PacketParser::parse()
 {
     while (!m_xml.atEnd()) {
         if (m_xml.readNext() == QXmlStreamReader::StartElement) {
             readPacket();
-            return std::move(*m_packet);
+            DataPacketContents contents {DataPacket(m_fields), std::move(m_description)};
+            const QList<QList<QVariant>> rows = visibleRows(std::move(m_rows), m_changeLog);
+            contents.packet.reserve(rows.size());
+            for (const QList<QVariant> &row : rows)
+                contents.packet.appendRow(row);
+            return contents;
         }
     }
     failOnXmlError();
@@ -388,7 +362,7 @@ void PacketParser::readPacket()
             m_xml.skipCurrentElement();
     }
     failOnXmlError();
-    if (!m_packet)
+    if (!m_haveFields)
         fail(QStringLiteral("faltam as definições de campos (<FIELDS>)"));
 }
 
@@ -397,14 +371,33 @@ void PacketParser::readMetadata()
     while (m_xml.readNextStartElement()) {
         if (isAt(u"FIELDS"))
             readFields();
+        else if (isAt(u"PARAMS"))
+            readParams();
         else
             m_xml.skipCurrentElement();
     }
 }
 
+// The packet's properties; CHANGE_LOG is applied to the rows, not kept.
+void PacketParser::readParams()
+{
+    const QXmlStreamAttributes attributes = m_xml.attributes();
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QString name = attribute.qualifiedName().toString();
+        if (!sameName(name, u"CHANGE_LOG")) {
+            m_description.properties.append({name, attribute.value().toString()});
+            continue;
+        }
+        m_changeLog.clear();
+        for (const QStringView number : attribute.value().split(u' ', Qt::SkipEmptyParts))
+            m_changeLog.append(number.toLongLong());
+    }
+    m_xml.skipCurrentElement();
+}
+
 void PacketParser::readFields()
 {
-    if (m_packet)
+    if (m_haveFields)
         fail(QStringLiteral("há mais de um <FIELDS>"));
     while (m_xml.readNextStartElement()) {
         if (isAt(u"FIELD"))
@@ -412,40 +405,49 @@ void PacketParser::readFields()
         else
             m_xml.skipCurrentElement();
     }
-    m_packet.emplace(m_fields);
+    m_haveFields = true;
 }
 
 void PacketParser::readField()
 {
-    FieldDef field;
-    int width = 0;
+    QString name;
+    FieldDescription description;
+    description.typeName = QStringLiteral("string");
     const QXmlStreamAttributes attributes = m_xml.attributes();
     for (const QXmlStreamAttribute &attribute : attributes) {
-        const QStringView name = attribute.qualifiedName();
-        if (sameName(name, u"attrname"))
-            field.name = attribute.value().toString();
-        else if (sameName(name, u"fieldtype"))
-            field.type = fieldTypeNamed(attribute.value());
-        else if (sameName(name, u"width"))
-            width = std::max(0, attribute.value().trimmed().toInt());
+        const QStringView attributeName = attribute.qualifiedName();
+        const QStringView value = attribute.value();
+        if (sameName(attributeName, u"attrname"))
+            name = value.toString();
+        else if (sameName(attributeName, u"fieldtype"))
+            description.typeName = value.toString();
+        else if (sameName(attributeName, u"width"))
+            description.width = std::max(0, value.trimmed().toInt());
+        else if (sameName(attributeName, u"decimals"))
+            description.decimals = std::max(0, value.trimmed().toInt());
+        else if (sameName(attributeName, u"subtype"))
+            description.subtype = value.toString();
+        else if (sameName(attributeName, u"required"))
+            description.required = isTrue(value);
+        else if (sameName(attributeName, u"readonly"))
+            description.readOnly = isTrue(value);
+        else if (sameName(attributeName, u"hidden"))
+            description.hidden = isTrue(value);
     }
-    if (field.name.isEmpty())
+    if (name.isEmpty())
         fail(QStringLiteral("um <FIELD> não tem attrname"));
-    if (field.type == FieldType::String)
-        field.width = width;
-    else if (field.type == FieldType::WideString)
-        field.width = width / 2;
-    const QString key = field.name.toCaseFolded();
+    const QString key = name.toCaseFolded();
     if (m_columns.contains(key))
-        fail(QStringLiteral("o campo %1 está definido mais de uma vez").arg(shortened(field.name)));
+        fail(QStringLiteral("o campo %1 está definido mais de uma vez").arg(shortened(name)));
     m_columns.insert(key, int(m_fields.size()));
-    m_fields.append(std::move(field));
+    m_fields.append(fieldDefOf(name, description));
+    m_description.fields.append(std::move(description));
     m_xml.skipCurrentElement();
 }
 
 void PacketParser::readRowData()
 {
-    if (!m_packet)
+    if (!m_haveFields)
         fail(QStringLiteral("faltam as definições de campos (<FIELDS>) antes de <ROWDATA>"));
     while (m_xml.readNextStartElement()) {
         if (isAt(u"ROW"))
@@ -455,21 +457,26 @@ void PacketParser::readRowData()
     }
 }
 
-// Attributes that name no column (RowState and the like) are left out.
+// RowState gives the row's place in the change log; other attributes that name no column are
+// left out.
 void PacketParser::readRow()
 {
     // Missing attributes cost no bytes but a NULL each, so the file size alone does not bound it.
-    if ((m_packet->rowCount() + 1) * qsizetype(m_fields.size()) > kMaxCells)
+    if ((m_rows.size() + 1) * qsizetype(m_fields.size()) > kMaxCells)
         fail(QStringLiteral("o pacote passa do limite de %1 valores (linhas × colunas)")
                  .arg(kMaxCells));
-    QList<QVariant> values(m_fields.size());
+    LoggedRow row;
+    row.values.resize(m_fields.size());
     const QXmlStreamAttributes attributes = m_xml.attributes();
     for (const QXmlStreamAttribute &attribute : attributes) {
-        const int column = m_columns.value(attribute.qualifiedName().toString().toCaseFolded(), -1);
+        const QString name = attribute.qualifiedName().toString();
+        const int column = m_columns.value(name.toCaseFolded(), -1);
         if (column >= 0)
-            values[column] = cellValue(m_fields.at(column), attribute.value());
+            row.values[column] = cellValue(m_fields.at(column), attribute.value());
+        else if (sameName(name, u"RowState"))
+            row.state = attribute.value().trimmed().toInt();
     }
-    m_packet->appendRow(std::move(values));
+    m_rows.append(std::move(row));
     m_xml.skipCurrentElement();
 }
 
@@ -555,15 +562,38 @@ QString cellText(const QVariant &value, FieldType type)
     return {};
 }
 
-void writeField(QXmlStreamWriter &xml, const FieldDef &field)
+void writeField(QXmlStreamWriter &xml, const FieldDef &field, const FieldDescription &description)
 {
+    const auto flag = [&](const QString &name, bool set) {
+        if (set)
+            xml.writeAttribute(name, QStringLiteral("true"));
+    };
     xml.writeEmptyElement(QStringLiteral("FIELD"));
     xml.writeAttribute(QStringLiteral("attrname"), field.name);
-    xml.writeAttribute(QStringLiteral("fieldtype"), typeNameOf(field.type));
-    const int width = field.type == FieldType::WideString ? field.width * 2 : field.width;
-    const bool isText = field.type == FieldType::String || field.type == FieldType::WideString;
-    if (isText && width > 0)
-        xml.writeAttribute(QStringLiteral("WIDTH"), QString::number(width));
+    xml.writeAttribute(QStringLiteral("fieldtype"), description.typeName);
+    flag(QStringLiteral("required"), description.required);
+    flag(QStringLiteral("readonly"), description.readOnly);
+    flag(QStringLiteral("hidden"), description.hidden);
+    if (!description.subtype.isEmpty())
+        xml.writeAttribute(QStringLiteral("SUBTYPE"), description.subtype);
+    if (description.decimals > 0)
+        xml.writeAttribute(QStringLiteral("DECIMALS"), QString::number(description.decimals));
+    if (description.width > 0)
+        xml.writeAttribute(QStringLiteral("WIDTH"), QString::number(description.width));
+}
+
+void writeParams(QXmlStreamWriter &xml, const QList<PacketProperty> &properties)
+{
+    xml.writeEmptyElement(QStringLiteral("PARAMS"));
+    for (const PacketProperty &property : properties) {
+        if (!isXmlName(property.name))
+            throwUnwritable(
+                QStringLiteral("o nome de propriedade \"%1\" não serve em XML").arg(property.name));
+        xml.writeAttribute(property.name, property.value);
+        if (xml.hasError())
+            throwUnwritable(QStringLiteral("a propriedade %1 tem um caractere que o XML não aceita")
+                                .arg(property.name));
+    }
 }
 
 void writeRow(QXmlStreamWriter &xml, const QList<FieldDef> &fields, const QList<QVariant> &row)
@@ -583,10 +613,13 @@ void writeRow(QXmlStreamWriter &xml, const QList<FieldDef> &fields, const QList<
 
 } // namespace
 
-DataPacket readDataPacket(QByteArrayView bytes, const QString &sourceName)
+DataPacketContents readDataPacketContents(QByteArrayView bytes, const QString &sourceName,
+                                          const QString &codePage)
 {
     if (bytes.size() > kMaxPacketBytes)
         throwInvalid(sourceName, tooLarge(bytes.size()));
+    if (isBinaryDataPacket(bytes))
+        return readBinaryDataPacket(bytes, sourceName, binaryCodePage(codePage));
     const QByteArrayView content = withoutBomAndLeadingSpace(bytes);
     if (content.isEmpty())
         throwInvalid(sourceName, QStringLiteral("o arquivo está vazio"));
@@ -595,7 +628,12 @@ DataPacket readDataPacket(QByteArrayView bytes, const QString &sourceName)
     return PacketParser(text, sourceName).parse();
 }
 
-DataPacket readDataPacketFile(const QString &path)
+DataPacket readDataPacket(QByteArrayView bytes, const QString &sourceName)
+{
+    return readDataPacketContents(bytes, sourceName).packet;
+}
+
+DataPacketContents readDataPacketContentsFile(const QString &path, const QString &codePage)
 {
     if (!QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("Arquivo de dados não encontrado: %1").arg(path));
@@ -612,12 +650,24 @@ DataPacket readDataPacketFile(const QString &path)
         throw DatabaseError(QStringLiteral("Não foi possível ler o arquivo de dados %1: %2")
                                 .arg(path, file.errorString()));
     }
-    return readDataPacket(bytes, path);
+    return readDataPacketContents(bytes, path, codePage);
+}
+
+DataPacket readDataPacketFile(const QString &path)
+{
+    return readDataPacketContentsFile(path).packet;
 }
 
 QByteArray writeDataPacket(const DataPacket &packet)
 {
+    return writeDataPacket(packet, describePacket(packet));
+}
+
+QByteArray writeDataPacket(const DataPacket &packet, const PacketDescription &description)
+{
     checkColumnNames(packet.fields());
+    const PacketDescription &described
+        = description.fields.size() == packet.columnCount() ? description : describePacket(packet);
     const QString newline = QStringLiteral("\n");
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -628,12 +678,12 @@ QByteArray writeDataPacket(const DataPacket &packet)
     xml.writeStartElement(QStringLiteral("METADATA"));
     xml.writeStartElement(QStringLiteral("FIELDS"));
     xml.writeCharacters(newline);
-    for (const FieldDef &field : packet.fields()) {
-        writeField(xml, field);
+    for (int i = 0; i < packet.columnCount(); ++i) {
+        writeField(xml, packet.fields().at(i), described.fields.at(i));
         xml.writeCharacters(newline);
     }
     xml.writeEndElement();
-    xml.writeEmptyElement(QStringLiteral("PARAMS"));
+    writeParams(xml, description.properties);
     xml.writeEndElement();
     xml.writeStartElement(QStringLiteral("ROWDATA"));
     xml.writeCharacters(newline);

@@ -1,5 +1,6 @@
 #include "server/TrdmJuntarMesa.h"
 
+#include "db/SeatHistorySchema.h"
 #include "server/Statements.h"
 #include "shared/database/GetStringConexVek.h"
 #include "shared/database/SetADODBSession.h"
@@ -57,6 +58,7 @@ void TrdmJuntarMesa::adcJuntarMesaBeforeConnect(AdoConnection &)
 void TrdmJuntarMesa::adcJuntarMesaAfterConnect(AdoConnection &)
 {
     SetADODBSession(adcJuntarMesa);
+    ensureSeatHistory(adcJuntarMesa);
     assValMesaJun.apply(adcJuntarMesa.dialect());
 }
 

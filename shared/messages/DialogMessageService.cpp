@@ -75,7 +75,8 @@ QHBoxLayout *buttonRow(QDialog &dialog, TTipoMsg tipo)
     return row;
 }
 
-void buildContent(QDialog &dialog, const QString &texto, const QString &titulo, TTipoMsg tipo)
+void buildContent(QDialog &dialog, const QString &texto, const QString &titulo, TTipoMsg tipo,
+                  const QString &detalhe)
 {
     auto *frame = new QFrame(&dialog);
     frame->setObjectName(QStringLiteral("frmMensagem"));
@@ -88,11 +89,31 @@ void buildContent(QDialog &dialog, const QString &texto, const QString &titulo, 
     text->setProperty("bloqueio", tipo == tmBloqueio);
     text->setMinimumWidth(320);
     content->addWidget(text);
+    if (!detalhe.isEmpty()) {
+        QLabel *detail = textLabel(detalhe, QStringLiteral("lblDetalhe"), frame);
+        detail->setAlignment(Qt::AlignLeft);
+        content->addWidget(detail);
+    }
     content->addLayout(buttonRow(dialog, tipo));
 
     auto *outer = new QVBoxLayout(&dialog);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
+}
+
+bool showBox(const QString &texto, const QString &titulo, TTipoMsg tipo, const QString &detalhe)
+{
+    QWidget *parent = QApplication::activeWindow();
+    QDialog dialog(parent, Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.setObjectName(QStringLiteral("dlgMensagem"));
+    dialog.setWindowTitle(titulo);
+    dialog.setModal(true);
+    dialog.setStyleSheet(dialogStyle());
+    buildContent(dialog, texto, titulo, tipo, detalhe);
+    dialog.adjustSize();
+    centreDialog(dialog, parent);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    return tipo == tmPergunta && accepted;
 }
 
 } // namespace
@@ -101,17 +122,12 @@ bool DialogMessageService::Mensagem(const QString &texto, const QString &titulo,
                                     const QString &, TTipoMsg tipo, const QString &,
                                     const QString &, int, ClientDataSet *)
 {
-    QWidget *parent = QApplication::activeWindow();
-    QDialog dialog(parent, Qt::Dialog | Qt::FramelessWindowHint);
-    dialog.setObjectName(QStringLiteral("dlgMensagem"));
-    dialog.setWindowTitle(titulo);
-    dialog.setModal(true);
-    dialog.setStyleSheet(dialogStyle());
-    buildContent(dialog, texto, titulo, tipo);
-    dialog.adjustSize();
-    centreDialog(dialog, parent);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    return tipo == tmPergunta && accepted;
+    return showBox(texto, titulo, tipo, QString());
+}
+
+bool DialogMessageService::Mensagem(const QString &texto, const QString &detalhe, TTipoMsg tipo)
+{
+    return showBox(texto, QString(), tipo, detalhe);
 }
 
 void installDialogMessageService()

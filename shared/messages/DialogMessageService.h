@@ -13,6 +13,8 @@ public:
     bool Mensagem(const QString &texto, const QString &titulo, const QString &arg3,
                   const QString &pergunta, TTipoMsg tipo, const QString &arg6,
                   const QString &idEsquema, int arg8, ClientDataSet *dataSet) override;
+    // The same box with a detail text under the message ("lblDetalhe").
+    bool Mensagem(const QString &texto, const QString &detalhe, TTipoMsg tipo);
 };
 
 // Sends every message to a DialogMessageService from now on.

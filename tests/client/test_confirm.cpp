@@ -121,8 +121,9 @@ TEST_P(Confirm, SeatsGoOnPastNineWithoutALeadingZero)
 }
 
 // Table 05 joined group 12 earlier (its seats already follow the lead's 4 people); table 03 is
-// added now and takes 05 and 06, and 05's rows only advance the counter.
-TEST_P(Confirm, ATableJoinedEarlierOnlyAdvancesTheCounter)
+// added now and continues after the highest seat the group uses, 06, while 05 keeps its seats:
+// no two tables share a seat.
+TEST_P(Confirm, ALowerTableAddedLaterContinuesAfterTheSeatsAlreadyUsed)
 {
     StoreBuilder(db())
         .mesaOcupada(QStringLiteral("01"), 4, {QStringLiteral("01")})
@@ -133,8 +134,8 @@ TEST_P(Confirm, ATableJoinedEarlierOnlyAdvancesTheCounter)
     groupTables(QStringLiteral("12"), {QStringLiteral("03")});
 
     EXPECT_EQ(groupOf(QStringLiteral("03")), QStringLiteral("12"));
-    EXPECT_EQ(seat(QStringLiteral("V03"), QStringLiteral("1")), QStringLiteral("05"));
-    EXPECT_EQ(seat(QStringLiteral("V03"), QStringLiteral("2")), QStringLiteral("06"));
+    EXPECT_EQ(seat(QStringLiteral("V03"), QStringLiteral("1")), QStringLiteral("07"));
+    EXPECT_EQ(seat(QStringLiteral("V03"), QStringLiteral("2")), QStringLiteral("08"));
     EXPECT_EQ(seat(QStringLiteral("V05"), QStringLiteral("1")), QStringLiteral("05"));
     EXPECT_EQ(seat(QStringLiteral("V05"), QStringLiteral("2")), QStringLiteral("06"));
     EXPECT_EQ(groupCount(), 1);
@@ -327,9 +328,9 @@ TEST_P(Confirm, EnterAndTheConfirmButtonRunTheSameAction)
     EXPECT_EQ(byEnter, byButton);
 }
 
-// When a seat cannot be rewritten, the others still are, and the staff are told how many kept
-// their old seat.
-TEST_P(Confirm, AFailedSeatUpdateIsReportedOnce)
+// When one seat cannot be rewritten, no seat is: the staff are told, and the next opening of the
+// screen finishes the renumbering once the fault is gone.
+TEST_P(Confirm, AFailedSeatUpdateWritesNoSeatAndTheNextOpeningFinishesIt)
 {
     StoreBuilder(db())
         .mesaOcupada(QStringLiteral("01"), 2, {QStringLiteral("01")})
@@ -353,13 +354,18 @@ TEST_P(Confirm, AFailedSeatUpdateIsReportedOnce)
     db().exec(sqlite ? QStringLiteral("DROP TRIGGER falha_lugar")
                      : QStringLiteral("DROP TRIGGER falha_lugar ON ITCOMANDAVEN"));
 
-    EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("1")), QStringLiteral("03"));
+    EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("1")), QStringLiteral("01"));
     EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("2")), QStringLiteral("02"));
-    EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("3")), QStringLiteral("05"));
-    ASSERT_EQ(recorder().messages().size(), 3);
+    EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("3")), QStringLiteral("03"));
+    ASSERT_EQ(recorder().messages().size(), 3) << recorder().texts().join(u'|').toStdString();
     EXPECT_EQ(recorder().messages().last().tipo, tmBloqueio);
-    EXPECT_TRUE(recorder().messages().last().texto.contains(QStringLiteral("1 item")))
+    EXPECT_TRUE(recorder().messages().last().texto.contains(QStringLiteral("lugar bloqueado")))
         << recorder().messages().last().texto.toStdString();
+
+    openScreen({});
+    EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("1")), QStringLiteral("03"));
+    EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("2")), QStringLiteral("04"));
+    EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("3")), QStringLiteral("05"));
 }
 
 TEST_P(Confirm, AStoreWithoutGroupsAfterTheWriteIsToldSoInWords)

@@ -1,6 +1,7 @@
 // A terminal context file that is damaged, huge or of another kind: the entry ends with a clear
 // error before anything shows and leaves the host as it was; a file without rows, or none at
 // all, opens the screen with empty values.
+#include "BinaryPacketWriter.h"
 #include "ScreenFixture.h"
 #include "StoreBuilder.h"
 #include "client/ScreenCursor.h"
@@ -26,6 +27,19 @@ const QByteArray kRow = QByteArrayLiteral(
     "<ROW IDESQUEMA=\"7\" CDOPERADORLOGIN=\"0042\" NMOPERADORLOGIN=\"Ana\" CDFILIAL=\"0001\" "
     "CDLOJA=\"01\" CDCAIXA=\"001\"/>");
 const QByteArray kEnd = QByteArrayLiteral("</ROWDATA></DATAPACKET>");
+
+// The host's binary form of the same six columns, with one row or none.
+QByteArray binaryContext(bool withRow)
+{
+    BinaryPacketWriter writer;
+    for (const char *name :
+         {"IDESQUEMA", "CDOPERADORLOGIN", "NMOPERADORLOGIN", "CDFILIAL", "CDLOJA", "CDCAIXA"})
+        writer.column(QString::fromLatin1(name), kBinZString | kBinVarying, 1).width(10);
+    if (withRow)
+        writer.row({binVarying("7", 1), binVarying("0042", 1), binVarying("Ana", 1),
+                    binVarying("0001", 1), binVarying("01", 1), binVarying("001", 1)});
+    return writer.bytes();
+}
 
 class HostileContext : public ScreenTest
 {
@@ -65,14 +79,22 @@ TEST_P(HostileContext, AnUnreadableFileEndsTheEntryWithAClearError)
          "16 MiB"},
         {"XML of another kind", QByteArrayLiteral("<?xml version=\"1.0\"?><html><body/></html>"),
          "PARAMETROSVEK.CDS"},
-        {"binary bytes", QByteArray("\x00\xFF\xFE\x01<DATAPACKET\x00", 16), "PARAMETROSVEK.CDS"},
+        {"bytes of neither form", QByteArray("\x00\xFF\xFE\x01<DATAPACKET\x00", 16),
+         "PARAMETROSVEK.CDS"},
+        {"a binary file cut in the middle of a row", binaryContext(true).chopped(2), "truncado"},
+        {"a binary file with a nested data set",
+         BinaryPacketWriter().column(QStringLiteral("ITENS"), kBinNested, 4).bytes(), "aninhado"},
+        {"a binary file with a type it does not know",
+         BinaryPacketWriter().column(QStringLiteral("CDLOJA"), 31, 4).bytes(), "não conhece"},
     };
     for (const Case &c : cases) {
         writeContextBytes(c.bytes);
         bool shown = false;
         const QString error = openScreen({}, [&](TfrmJuntarMesa &) { shown = true; });
         EXPECT_FALSE(shown) << c.why;
-        EXPECT_TRUE(error.contains(QString::fromLatin1(c.expected)))
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.expected)))
+            << c.why << ": " << error.left(300).toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("PARAMETROSVEK.CDS")))
             << c.why << ": " << error.left(300).toStdString();
         expectHostUnharmed(c.why);
     }
@@ -95,6 +117,7 @@ TEST_P(HostileContext, NoFileOrNoRowsOpensTheScreenWithEmptyValues)
     const Case cases[] = {
         {"no file", std::nullopt},
         {"a packet without rows", kFields + kEnd},
+        {"a binary packet without rows", binaryContext(false)},
     };
     for (const Case &c : cases) {
         if (c.bytes)

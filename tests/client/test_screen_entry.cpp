@@ -1,4 +1,5 @@
 // The screen's entry and lifecycle, the terminal context file and the first load.
+#include "BinaryPacketWriter.h"
 #include "ScreenFixture.h"
 #include "StoreBuilder.h"
 #include "client/ScreenCursor.h"
@@ -121,6 +122,59 @@ TEST_P(ScreenEntry, OnlyTheFirstRowOfAContextFileCounts)
         EXPECT_EQ(form.NmOperadorLogin, QStringLiteral("João")) << "a Windows-1252 name survives";
         EXPECT_EQ(tablesOf(form.cdsMesaVen).size(), 2);
     });
+}
+
+// The host's class library saves the file in its binary form: the screen takes the same six
+// values from it as from the XML form of the same data, here with a deleted first row left in
+// the file's change log and the till stored as a number.
+TEST_P(ScreenEntry, ABinaryContextFileFromTheHostIsReadAsTheXmlOne)
+{
+    const auto text = [](const QString &value) { return binVarying(binCodePage1252(value), 1); };
+    BinaryPacketWriter writer;
+    for (const char *name : {"IDESQUEMA", "CDOPERADORLOGIN", "NMOPERADORLOGIN", "CDFILIAL"})
+        writer.column(QString::fromLatin1(name), kBinZString | kBinVarying, 1).width(40);
+    writer.column(QStringLiteral("CDLOJA"), kBinZString, 10)
+        .column(QStringLiteral("CDCAIXA"), kBinInt, 4)
+        .changeLog({1, 0, 2})
+        .row({text(QStringLiteral("9")), text(QStringLiteral("1")), text(QStringLiteral("Apagado")),
+              text(QStringLiteral("0002")), QByteArray("02\0\0\0\0\0\0\0\0", 10), binInteger(9, 4)},
+             kRowDeleted)
+        .row({text(QStringLiteral("3")), text(QStringLiteral(" 42 ")),
+              text(QStringLiteral("João Conceição")), text(QStringLiteral("0001")),
+              QByteArray("01\0\0\0\0\0\0\0\0", 10), binInteger(5, 4)});
+    const QByteArray binary = writer.bytes();
+    const QByteArray xml = QByteArrayLiteral(
+        "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+        "<FIELD attrname=\"IDESQUEMA\" fieldtype=\"string\" WIDTH=\"40\"/>"
+        "<FIELD attrname=\"CDOPERADORLOGIN\" fieldtype=\"string\" WIDTH=\"40\"/>"
+        "<FIELD attrname=\"NMOPERADORLOGIN\" fieldtype=\"string\" WIDTH=\"40\"/>"
+        "<FIELD attrname=\"CDFILIAL\" fieldtype=\"string\" WIDTH=\"40\"/>"
+        "<FIELD attrname=\"CDLOJA\" fieldtype=\"string\" WIDTH=\"10\"/>"
+        "<FIELD attrname=\"CDCAIXA\" fieldtype=\"i4\"/>"
+        "</FIELDS><PARAMS/></METADATA><ROWDATA>"
+        "<ROW IDESQUEMA=\"3\" CDOPERADORLOGIN=\" 42 \" NMOPERADORLOGIN=\"Jo\xE3o Concei\xE7\xE3o\" "
+        "CDFILIAL=\"0001\" CDLOJA=\"01\" CDCAIXA=\"5\"/></ROWDATA></DATAPACKET>");
+    QList<QStringList> seen;
+    for (const QByteArray &bytes : {binary, xml}) {
+        writeContextBytes(bytes);
+        QStringList values;
+        EXPECT_EQ(openScreen({},
+                             [&](TfrmJuntarMesa &form) {
+                                 values
+                                     = {form.IdEsquema, form.CdOperadorLogin, form.NmOperadorLogin,
+                                        form.CdFilial,  form.CdLoja,          form.CdCaixa};
+                                 EXPECT_EQ(tablesOf(form.cdsMesaVen).size(), 2)
+                                     << "branch and store of the file";
+                             }),
+                  QString());
+        seen.append(values);
+    }
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_EQ(
+        seen.at(0),
+        (QStringList {QStringLiteral("3"), QStringLiteral(" 42 "), QStringLiteral("João Conceição"),
+                      QStringLiteral("0001"), QStringLiteral("01"), QStringLiteral("5")}));
+    EXPECT_EQ(seen.at(0), seen.at(1)) << "the binary and the XML form give the same values";
 }
 
 TEST_P(ScreenEntry, WithoutAContextFileTheScreenOpensWithEmptyValues)

@@ -12,7 +12,8 @@ namespace {
 
 bool isScreen(const QWidget *window)
 {
-    return window->windowTitle() == QStringLiteral("Agrupar Mesas");
+    return window->windowTitle() == QStringLiteral("Agrupar Mesas")
+        || window->windowTitle() == QStringLiteral("Desfazer Agrupamento");
 }
 
 void groupTwoTables(QWidget *window)

@@ -201,13 +201,13 @@ TEST(DataPacketFile, ReadsForeignFieldKindsAndIgnoresWhatItDoesNotKnow)
           "IDATIVO=\"TRUE\" DTMOVIMENTO=\"20030311\" HRABERTURA=\"18:47:52000\" "
           "DTHRABERTURA=\"20030311T18:47:52000\" DTHRFECHAMENTO=\"20030311T23:05:00123\" "
           "IMFOTO=\"00FF\"/>\r\n"
-          "<ROW RowState=\"2\" NRPESMESAVEN=\"\" IDATIVO=\"False\"><NESTED/></ROW>\r\n"
+          "<ROW RowState=\"8\" NRPESMESAVEN=\"\" IDATIVO=\"False\"><NESTED/></ROW>\r\n"
           "</ROWDATA></DATAPACKET>\r\n";
     DataPacket expected({
         {QStringLiteral("CDFILIAL"), FieldType::String, 4},
         {QStringLiteral("NMOPERADOR"), FieldType::WideString, 30},
         {QStringLiteral("NRPESMESAVEN"), FieldType::Integer, 0},
-        {QStringLiteral("CDCAIXA"), FieldType::Integer, 0},
+        {QStringLiteral("CDCAIXA"), FieldType::LargeInt, 0},
         {QStringLiteral("NRSEQVENDA"), FieldType::LargeInt, 0},
         {QStringLiteral("VRTOTAL"), FieldType::Float, 0},
         {QStringLiteral("VRDESCONTO"), FieldType::Float, 0},
@@ -218,7 +218,7 @@ TEST(DataPacketFile, ReadsForeignFieldKindsAndIgnoresWhatItDoesNotKnow)
         {QStringLiteral("DTHRFECHAMENTO"), FieldType::DateTime, 0},
         {QStringLiteral("IMFOTO"), FieldType::String, 0},
     });
-    expected.appendRow({QStringLiteral("0001"), QStringLiteral("Ana"), 4, 12,
+    expected.appendRow({QStringLiteral("0001"), QStringLiteral("Ana"), 4, qlonglong(12),
                         qlonglong(123456789012LL), 12.5, 0.0, true, QDate(2003, 3, 11),
                         QTime(18, 47, 52), QDateTime(QDate(2003, 3, 11), QTime(18, 47, 52)),
                         QDateTime(QDate(2003, 3, 11), QTime(23, 5, 0, 123)),

@@ -221,9 +221,8 @@ TEST_P(Writes, ADuplicateMembershipFailsTheWholeAddition)
     StoreBuilder(db())
         .mesaOcupada(QStringLiteral("01"))
         .mesaOcupada(QStringLiteral("02"))
-        .grupo(QStringLiteral("3"), {});
-    db().exec(QStringLiteral("INSERT INTO MESAJUNCAO (CDFILIAL, CDLOJA, NRJUNMESA, NRMESA) "
-                             "VALUES ('0001', '01', '99', '02')"));
+        .grupo(QStringLiteral("3"), {})
+        .grupo(QStringLiteral("99"), {QStringLiteral("02")});
     // The matching query would leave 02 out; bypass it to reach the index.
     rdmJuntarMesa->adqValMesaJun.setSql(QStringLiteral(
         "SELECT NRMESA FROM MESA WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND "

@@ -109,6 +109,8 @@ QString odbcString(const QString &pgString, const QString &database)
 }
 
 const QStringList kAllTables = {
+    QStringLiteral("HISTLUGARMESA"),
+    QStringLiteral("MESARENUMJUNCAO"),
     QStringLiteral("LOGCONTROLEACESSO"),
     QStringLiteral("VEKPROXCODIGO"),
     QStringLiteral("MOVCAIXAMOB"),

@@ -1,0 +1,81 @@
+#include "cli/GroupingRepair.h"
+
+#include "cli/Cli.h"
+#include "client/GroupRenumbering.h"
+#include "server/SeatHistory.h"
+#include "server/TrdmJuntarMesa.h"
+
+namespace juntamesa::cli {
+
+namespace {
+
+// The data module for one command.
+class Module
+{
+public:
+    Module()
+    {
+        rdmJuntarMesa = &m_module;
+        m_module.adcJuntarMesa.setConnected(true);
+    }
+    ~Module() { rdmJuntarMesa = nullptr; }
+    Module(const Module &) = delete;
+    Module &operator=(const Module &) = delete;
+
+private:
+    TrdmJuntarMesa m_module;
+};
+
+int undo(const QStringList &values, QTextStream &out, QTextStream &err)
+{
+    const Module module;
+    const ResultVariant result = setDesfazJuncao(values[0], values[1], values[2]);
+    if (const QString *error = std::get_if<QString>(&result)) {
+        err << *error << '\n';
+        return Failure;
+    }
+    const QList<SeatChange> kept = seatChangesOf(std::get<DataPacket>(result));
+    out << "Agrupamento " << values[2] << " desfeito.\n";
+    for (const SeatChange &item : kept) {
+        out << "Mantido no lugar atual (mudou depois do agrupamento): mesa " << item.NRMESA
+            << ", venda " << item.NRVENDAREST << ", item " << item.NRPRODCOMVEN << '\n';
+    }
+    return Success;
+}
+
+int finishPending(const QStringList &values, QTextStream &out, QTextStream &err)
+{
+    const Module module;
+    const PendingOutcome outcome = finishPendingRenumberings(values[0], values[1]);
+    for (const QString &group : outcome.groups)
+        out << "Lugares renumerados no agrupamento " << group << ".\n";
+    if (outcome.groups.isEmpty() && outcome.errors.isEmpty())
+        out << "Nenhuma renumeração pendente.\n";
+    if (outcome.kept > 0)
+        out << outcome.kept
+            << " itens mudaram de lugar depois da leitura e ficaram como estavam.\n";
+    for (const QString &error : outcome.errors)
+        err << error << '\n';
+    return outcome.errors.isEmpty() ? Success : Failure;
+}
+
+} // namespace
+
+std::optional<int> runGroupingRepair(const QString &name, const QStringList &values,
+                                     QTextStream &out, QTextStream &err)
+{
+    if (name == QStringLiteral("setDesfazJuncao") && values.size() == 3)
+        return undo(values, out, err);
+    if (name == QStringLiteral("setRenumeraPendentes") && values.size() == 2)
+        return finishPending(values, out, err);
+    return std::nullopt;
+}
+
+QString groupingRepairUsage()
+{
+    return QStringLiteral("  setDesfazJuncao CDFILIAL CDLOJA NRJUNMESA    (desfaz o agrupamento)\n"
+                          "  setRenumeraPendentes CDFILIAL CDLOJA    (termina as renumerações "
+                          "interrompidas)\n");
+}
+
+} // namespace juntamesa::cli

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+#include <optional>
+
+namespace juntamesa::cli {
+
+// The undo and the finishing of unfinished renumberings:
+//   setDesfazJuncao CDFILIAL CDLOJA NRJUNMESA   undoes a grouping; prints the items kept
+//   setRenumeraPendentes CDFILIAL CDLOJA        renumbers the groupings whose renumbering never ran
+// The exit status, or nothing when the name is neither.
+std::optional<int> runGroupingRepair(const QString &name, const QStringList &values,
+                                     QTextStream &out, QTextStream &err);
+
+// The usage lines of these commands.
+QString groupingRepairUsage();
+
+} // namespace juntamesa::cli

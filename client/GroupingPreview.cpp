@@ -1,0 +1,48 @@
+// The confirmation's question with what the grouping will write under it: the tables and the
+// seat changes, computed by the renumbering rule from a fresh read.
+#include "client/TfrmJuntarMesa.h"
+#include "client/UnitState.h"
+#include "server/SeatHistory.h"
+#include "shared/messages/DialogMessageService.h"
+#include "shared/messages/MensagemMetodo.h"
+
+namespace juntamesa {
+
+QString TfrmJuntarMesa::PreviaAgrupamento(GroupingPath caminho)
+{
+    const QString lista = MontaListaMesas();
+    QStringList mesas;
+    cdsMesaJun.First();
+    while (!cdsMesaJun.Eof()) {
+        mesas.append(cdsMesaJun.fieldText(QStringLiteral("NRMESA")));
+        cdsMesaJun.Next();
+    }
+    const DataPacket posicoes
+        = MensagemMetodo(getPosicoesPrevia(CdFilial, CdLoja, NrJunMesaAtual, lista), true, 0,
+                         QStringLiteral("getPosicoesPrevia"), QString::fromLatin1(UnitName),
+                         contexto({CdFilial, CdLoja, NrJunMesaAtual, lista}), IdEsquema);
+    const SeatRenumbering previa = renumberSeats(posicoes, mesas, caminho);
+    QStringList linhas {msgPadrao.Msg(QStringLiteral("PREV_MESAS"))
+                            .replace(QStringLiteral("%s"), mesas.join(QStringLiteral(", ")))};
+    if (!previa.error.isEmpty()) {
+        linhas.append(previa.error);
+    } else if (previa.changes.isEmpty()) {
+        linhas.append(msgPadrao.Msg(QStringLiteral("PREV_SEM_LUGAR")));
+    } else {
+        linhas.append(msgPadrao.Msg(QStringLiteral("PREV_LUGARES")));
+        linhas.append(describeSeatChanges(previa.changes));
+    }
+    return linhas.join(u'\n');
+}
+
+// The question keeps its text and keys; the boxes of the screen show the preview beneath it.
+bool TfrmJuntarMesa::PerguntaComPrevia(GroupingPath caminho)
+{
+    const QString texto = msgPadrao.Msg(QStringLiteral("CONF"));
+    auto *caixas = dynamic_cast<DialogMessageService *>(&messageService());
+    if (!caixas)
+        return Pergunta(texto);
+    return caixas->Mensagem(texto, PreviaAgrupamento(caminho), tmPergunta);
+}
+
+} // namespace juntamesa

@@ -1,0 +1,66 @@
+#pragma once
+
+// The seat writes of a grouping and their undoing: every seat change of one grouping in one
+// transaction with its history, the tables whose renumbering never ran, and the undo.
+
+#include "platform/ResultVariant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace juntamesa {
+
+// One item's seat before and after a renumbering; the seats as the column holds them.
+struct SeatChange
+{
+    QString NRMESA;
+    QString NRVENDAREST;
+    QString NRPRODCOMVEN;
+    QString NRLUGARMESA; // the seat read
+    QString NRLUGARMESAnovo; // the seat to write
+
+    friend bool operator==(const SeatChange &, const SeatChange &) = default;
+};
+
+// Seats 0 to 9 are written "00" to "09", from 10 on as plain decimal text.
+QString seatText(int seat);
+
+// The columns of the packets below that list seat changes.
+DataPacket seatChangePacket(const QList<SeatChange> &changes);
+QList<SeatChange> seatChangesOf(const DataPacket &packet);
+
+// Writes the changes of the renumbered tables of one grouping in one transaction, with one
+// history row each, and marks those tables as renumbered. A table already marked (another
+// terminal finished it) or no longer in the group is left alone; an item whose seat is no
+// longer the one read keeps it. Answers the changes not written (an empty packet when all were),
+// or the error text with nothing written.
+ResultVariant setNrLugaresJuncao(const QString &CDFILIAL, const QString &CDLOJA,
+                                 const QString &NRJUNMESA, const QStringList &NRMESA,
+                                 const QList<SeatChange> &changes,
+                                 const QString &IDOPERACAO) noexcept;
+
+// Members of the store's groups whose renumbering never ran: NRJUNMESA, NRMESA, by group and
+// table.
+ResultVariant getRenumeracaoPendente(const QString &CDFILIAL, const QString &CDLOJA) noexcept;
+
+// The seat positions a grouping would renumber before it is written: the group's members and
+// the listed tables (a list as in 03_02_01_), in the columns and order of getPosicoesMesas.
+ResultVariant getPosicoesPrevia(const QString &CDFILIAL, const QString &CDLOJA,
+                                const QString &NRJUNMESA, const QString &NRMESA) noexcept;
+
+// What an undo restores: one row per member table and seat written by the grouping, with the
+// item's seat now (NRLUGARATUAL): NRMESA, NRVENDAREST, NRPRODCOMVEN, NRLUGARMESA (the seat
+// written), NRLUGARMESAnovo (the seat to restore), NRLUGARATUAL. A table without changes has
+// one row with the other columns empty.
+ResultVariant getDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
+                              const QString &NRJUNMESA) noexcept;
+
+// Undoes a grouping in one transaction: every item still on the seat the grouping wrote gets its
+// recorded seat back, the group's memberships and the group are removed. Answers the items kept
+// on their seat because they changed since (an empty packet when none), or the error text with
+// nothing written for a group that does not exist or whose lead table's bill was requested.
+ResultVariant setDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
+                              const QString &NRJUNMESA) noexcept;
+
+} // namespace juntamesa

@@ -1,0 +1,321 @@
+// A grouping through the real screen, its preview in the real question box, and its undo through
+// the real undo screen, on a real database.
+#include "PacketText.h"
+#include "ScreenFixture.h"
+#include "StoreBuilder.h"
+#include "client/TfrmDesfazJuncao.h"
+#include "client/TfrmJuntarMesa.h"
+#include "package/JuntaMesa.h"
+#include "shared/controls/TBlendedBitBtn.h"
+#include "shared/messages/DialogMessageService.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace juntamesa;
+using namespace juntamesa::testing;
+
+namespace {
+
+const QString CONF = QStringLiteral("Confirma o agrupamento das mesas?");
+
+class UndoScreen : public ScreenTest
+{
+protected:
+    // 01 seats 4 (items on 01 and 02), 02 has items on 01, 01 and 02, 03 on 01; table 05 is free
+    // to join later.
+    void party()
+    {
+        StoreBuilder(db())
+            .mesaOcupada(QStringLiteral("01"), 4, {QStringLiteral("01"), QStringLiteral("02")})
+            .mesaOcupada(QStringLiteral("02"), 2,
+                         {QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("02")})
+            .mesaOcupada(QStringLiteral("03"), 2, {QStringLiteral("01")});
+    }
+
+    QStringList seats()
+    {
+        QStringList result;
+        for (const QStringList &row : db().rows(
+                 QStringLiteral("SELECT NRVENDAREST, NRPRODCOMVEN, NRLUGARMESA FROM ITCOMANDAVEN "
+                                "ORDER BY NRVENDAREST, NRPRODCOMVEN")))
+            result.append(row[0] + u'/' + row[1] + u'=' + row[2]);
+        return result;
+    }
+
+    QString groupOfTable01()
+    {
+        return db().scalar(QStringLiteral("SELECT NRJUNMESA FROM MESAJUNCAO WHERE NRMESA = '01'"));
+    }
+
+    // Groups every available table through the grouping screen, answering Sim.
+    void groupAll()
+    {
+        recorder().answerNext(true);
+        openScreen({}, [](TfrmJuntarMesa &form) {
+            click(form.sbtAdicionarT);
+            click(form.sbtConfirmar);
+        });
+    }
+
+    // Opens the undo screen through its entry and runs the script once it is active; a screen
+    // still open afterwards is left with Esc. Returns the error that ended the entry.
+    QString openUndo(const QString &group, const std::function<void(TfrmDesfazJuncao &)> &script)
+    {
+        bool ran = false;
+        std::function<void()> step;
+        int tries = 0;
+        step = [&] {
+            TfrmDesfazJuncao *form = frmDesfazJuncao;
+            if (form && form->isVisible() && QApplication::activeWindow() == form) {
+                ran = true;
+                script(*form);
+                if (frmDesfazJuncao && frmDesfazJuncao->isVisible())
+                    QTest::keyClick(frmDesfazJuncao, Qt::Key_Escape);
+                return;
+            }
+            if (++tries < 500)
+                QTimer::singleShot(10, qApp, [&] { step(); });
+        };
+        QTimer::singleShot(0, qApp, [&] { step(); });
+        QString error;
+        try {
+            CriaDesfazJuncao(group);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+        EXPECT_TRUE(ran || !error.isEmpty()) << "the undo screen never became active";
+        return error;
+    }
+};
+
+const QStringList Before
+    = {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"), QStringLiteral("V02/1=01"),
+       QStringLiteral("V02/2=01"), QStringLiteral("V02/3=02"), QStringLiteral("V03/1=01")};
+const QStringList Grouped
+    = {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"), QStringLiteral("V02/1=05"),
+       QStringLiteral("V02/2=05"), QStringLiteral("V02/3=06"), QStringLiteral("V03/1=07")};
+
+TEST_P(UndoScreen, EnterRestoresEverySeatOfAGroupingMadeOnTheScreen)
+{
+    party();
+    groupAll();
+    ASSERT_EQ(seats(), Grouped);
+    const QString group = groupOfTable01();
+    recorder().clear();
+
+    QString shown;
+    openUndo(group, [&](TfrmDesfazJuncao &form) {
+        shown = form.lblLugares->text();
+        QTest::keyClick(&form, Qt::Key_Return);
+    });
+
+    EXPECT_EQ(shown,
+              QStringLiteral("Mesas: 01, 02, 03\nLugares (mesa: antes → depois):\n"
+                             "02: 05, 06 → 01, 02\n03: 07 → 01"));
+    EXPECT_EQ(seats(), Before);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MESAJUNCAO")), QStringLiteral("0"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")), QStringLiteral("0"));
+    ASSERT_EQ(recorder().auditEntries().size(), 1);
+    EXPECT_EQ(
+        recorder().auditEntries().first(),
+        (QStringList {QStringLiteral("0001"), QStringLiteral("001"), QStringLiteral("DES_MES"),
+                      QStringLiteral("0042"), QStringLiteral("João Conceição"), QStringLiteral("0"),
+                      QStringLiteral("Desfazimento de agrupamento de mesa."),
+                      QStringLiteral("Agrupamento desfeito nº ") + group
+                          + QStringLiteral(", mesas liberadas: 01, 02, 03.")}));
+    EXPECT_EQ(recorder().texts(),
+              QStringList {QStringLiteral("Agrupamento desfeito com sucesso.")});
+
+    // The tables are free to be grouped again, and the grouping gives the same seats.
+    groupAll();
+    EXPECT_EQ(seats(), Grouped);
+}
+
+TEST_P(UndoScreen, AnItemMovedSinceKeepsItsSeatAndTheCashierIsTold)
+{
+    party();
+    groupAll();
+    db().exec(QStringLiteral("UPDATE ITCOMANDAVEN SET NRLUGARMESA = '09' WHERE NRVENDAREST = 'V02' "
+                             "AND NRPRODCOMVEN = '3'"));
+    recorder().clear();
+    openUndo(groupOfTable01(),
+             [&](TfrmDesfazJuncao &form) { QTest::keyClick(&form, Qt::Key_Return); });
+    EXPECT_EQ(seats(),
+              (QStringList {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"),
+                            QStringLiteral("V02/1=01"), QStringLiteral("V02/2=01"),
+                            QStringLiteral("V02/3=09"), QStringLiteral("V03/1=01")}));
+    ASSERT_EQ(recorder().messages().size(), 1);
+    EXPECT_EQ(recorder().messages().first().texto,
+              QStringLiteral("Agrupamento desfeito com sucesso.\nEstes itens mudaram de lugar "
+                             "depois do agrupamento e ficaram no lugar atual:\n02: venda V02, "
+                             "item 3"));
+}
+
+TEST_P(UndoScreen, ARefusedUndoShowsWhyAndEscLeavesWithNothingWritten)
+{
+    party();
+    groupAll();
+    db().exec(QStringLiteral("UPDATE MESA SET IDSTMESAAUX = 'S' WHERE NRMESA = '01'"));
+    const QString group = groupOfTable01();
+    recorder().clear();
+    bool stayedOpen = false;
+    openUndo(group, [&](TfrmDesfazJuncao &form) {
+        QTest::keyClick(&form, Qt::Key_Return);
+        stayedOpen = form.isVisible();
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(seats(), Grouped);
+    EXPECT_EQ(groupOfTable01(), group);
+    EXPECT_TRUE(recorder().auditEntries().isEmpty());
+    ASSERT_EQ(recorder().messages().size(), 1);
+    EXPECT_EQ(recorder().messages().first().tipo, tmBloqueio);
+    EXPECT_TRUE(recorder().messages().first().texto.contains(
+        QStringLiteral("A conta do agrupamento %1 já foi solicitada").arg(group)))
+        << recorder().messages().first().texto.toStdString();
+
+    // An unknown group is refused the same way.
+    recorder().clear();
+    openUndo(QStringLiteral("77"),
+             [&](TfrmDesfazJuncao &form) { QTest::keyClick(&form, Qt::Key_Return); });
+    ASSERT_EQ(recorder().messages().size(), 1);
+    EXPECT_TRUE(recorder().messages().first().texto.contains(
+        QStringLiteral("O agrupamento 77 não existe nesta loja.")));
+    EXPECT_EQ(seats(), Grouped);
+}
+
+// Confirms the given tables (all when empty) on the screen for the group, with the screen's own
+// question boxes answered as the cashier would, Sim or OK; returns the texts of the boxes and the
+// detail under the question.
+struct Boxes
+{
+    QStringList texts;
+    QString detail;
+};
+
+using ScreenOpener
+    = std::function<QString(const QString &, const std::function<void(TfrmJuntarMesa &)> &)>;
+
+Boxes confirmWithRealBoxes(const ScreenOpener &open, const QString &group,
+                           const QStringList &tables)
+{
+    DialogMessageService boxes;
+    setMessageService(&boxes);
+    // The watch outlives this call when a box never came, so it owns its state.
+    struct Watch
+    {
+        bool alive = true;
+        Boxes seen;
+    };
+    auto state = std::make_shared<Watch>();
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [state, weak = std::weak_ptr<std::function<void()>>(step)] {
+        if (!state->alive)
+            return;
+        if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            box && box->objectName() == QStringLiteral("dlgMensagem")) {
+            state->seen.texts.append(box->findChild<QLabel *>(QStringLiteral("lblTexto"))->text());
+            if (auto *under = box->findChild<QLabel *>(QStringLiteral("lblDetalhe")))
+                state->seen.detail = under->text();
+            auto *yes = box->findChild<QPushButton *>(QStringLiteral("btnSim"));
+            (yes ? yes : box->findChild<QPushButton *>(QStringLiteral("btnOk")))->click();
+        }
+        if (auto next = weak.lock())
+            QTimer::singleShot(10, qApp, [next] { (*next)(); });
+    };
+    QTimer::singleShot(0, qApp, [step] { (*step)(); });
+    open(group, [&](TfrmJuntarMesa &form) {
+        if (tables.isEmpty())
+            click(form.sbtAdicionarT);
+        for (const QString &table : tables) {
+            ASSERT_TRUE(form.cdsMesaVen.Locate(QStringLiteral("NRMESA"), table));
+            click(form.sbtAdicionar);
+        }
+        click(form.sbtConfirmar);
+    });
+    state->alive = false;
+    return state->seen;
+}
+
+// The question box the cashier sees lists the tables and the seat changes of a new group; what
+// is then written is exactly that.
+TEST_P(UndoScreen, ThePreviewOfANewGroupIsWhatIsWritten)
+{
+    party();
+    const Boxes seen = confirmWithRealBoxes(
+        [this](const QString &g, const auto &script) { return openScreen(g, script); }, {}, {});
+    setMessageService(&recorder());
+    ASSERT_FALSE(seen.texts.isEmpty());
+    EXPECT_EQ(seen.texts.first(), CONF);
+    EXPECT_EQ(seen.detail,
+              QStringLiteral("Mesas: 01, 02, 03\nLugares (mesa: antes → depois):\n"
+                             "02: 01, 02 → 05, 06\n03: 01 → 07"));
+    EXPECT_EQ(seats(), Grouped);
+}
+
+// The same for tables added to a group: the group uses seats up to 08 (05's item went to 08),
+// and 04 continues after them.
+TEST_P(UndoScreen, ThePreviewUnderTheQuestionIsWhatIsWritten)
+{
+    party();
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("05"), 2, {QStringLiteral("01")});
+    groupAll();
+    const QString group = groupOfTable01();
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("04"), 2,
+                                   {QStringLiteral("01"), QStringLiteral("02")});
+    const Boxes seen = confirmWithRealBoxes(
+        [this](const QString &g, const auto &script) { return openScreen(g, script); }, group,
+        {QStringLiteral("04")});
+    setMessageService(&recorder());
+
+    ASSERT_FALSE(seen.texts.isEmpty());
+    EXPECT_EQ(seen.texts.first(), CONF);
+    EXPECT_EQ(seen.detail,
+              QStringLiteral("Mesas: 04\nLugares (mesa: antes → depois):\n"
+                             "04: 01, 02 → 09, 10"));
+    EXPECT_EQ(db().rows(QStringLiteral("SELECT NRLUGARMESA FROM ITCOMANDAVEN WHERE "
+                                       "NRVENDAREST = 'V04' ORDER BY NRPRODCOMVEN")),
+              (QList<QStringList> {{QStringLiteral("09")}, {QStringLiteral("10")}}));
+}
+
+// A lead table whose people count leaves no seat for the others: the cashier reads why and no
+// seat is written, the counter never overflows.
+TEST_P(UndoScreen, APeopleCountAtTheLimitWritesNoSeat)
+{
+    StoreBuilder(db())
+        .mesaOcupada(QStringLiteral("01"), 2147483647, {QStringLiteral("01")})
+        .mesaOcupada(QStringLiteral("02"), 2, {QStringLiteral("01")});
+    groupAll();
+    EXPECT_EQ(db().scalar(
+                  QStringLiteral("SELECT NRLUGARMESA FROM ITCOMANDAVEN WHERE NRVENDAREST = 'V02'")),
+              QStringLiteral("01"));
+    ASSERT_FALSE(recorder().messages().isEmpty());
+    EXPECT_TRUE(recorder().messages().last().texto.contains(QStringLiteral("2147483647")))
+        << recorder().messages().last().texto.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM HISTLUGARMESA")),
+              QStringLiteral("0"));
+}
+
+// A grouping written by a terminal that stopped before renumbering: the next opening of the
+// screen on the store finishes it.
+TEST_P(UndoScreen, TheNextOpeningFinishesAGroupingLeftWithoutItsSeats)
+{
+    party();
+    StoreBuilder(db()).grupo(QStringLiteral("12"),
+                             {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+    ASSERT_EQ(seats(), Before);
+    openScreen({});
+    EXPECT_EQ(seats(), Grouped);
+    // And it can be undone down to each seat.
+    openUndo(QStringLiteral("12"),
+             [&](TfrmDesfazJuncao &form) { QTest::keyClick(&form, Qt::Key_Return); });
+    EXPECT_EQ(seats(), Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, UndoScreen, ::testing::ValuesIn(serverEngines()), engineName);
+
+} // namespace

@@ -1,0 +1,245 @@
+// The seat writes of a grouping, their history and marks, the finishing of an unfinished
+// renumbering, and the undo, on every engine.
+#include "DatabaseFixture.h"
+#include "PacketText.h"
+#include "StoreBuilder.h"
+#include "client/GroupRenumbering.h"
+#include "server/SeatHistory.h"
+#include "server/Srv_Dul47152.h"
+#include "server/TrdmJuntarMesa.h"
+
+using namespace juntamesa;
+using namespace juntamesa::testing;
+
+namespace {
+
+const QString F = QStringLiteral("0001");
+const QString L = QStringLiteral("01");
+const QString G = QStringLiteral("12");
+
+class Undo : public DataServiceTest
+{
+protected:
+    // Group 12 of 01 (4 people, seats 01 and 02), 02 (seats 01, 01, 02) and 03 (01), written
+    // without its renumbering, as a terminal that stopped after the grouping leaves it.
+    void partyWithoutRenumbering()
+    {
+        StoreBuilder(db())
+            .mesaOcupada(QStringLiteral("01"), 4, {QStringLiteral("01"), QStringLiteral("02")})
+            .mesaOcupada(QStringLiteral("02"), 2,
+                         {QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("02")})
+            .mesaOcupada(QStringLiteral("03"), 2, {QStringLiteral("01")})
+            .grupo(G, {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+    }
+
+    // Every item's seat, "sale/item=seat", by sale and item.
+    QStringList seats()
+    {
+        QStringList result;
+        for (const QStringList &row : db().rows(
+                 QStringLiteral("SELECT NRVENDAREST, NRPRODCOMVEN, NRLUGARMESA FROM ITCOMANDAVEN "
+                                "ORDER BY NRVENDAREST, NRPRODCOMVEN")))
+            result.append(row[0] + u'/' + row[1] + u'=' + row[2]);
+        return result;
+    }
+
+    QString seat(const QString &sale, const QString &item)
+    {
+        return db().scalar(
+            QStringLiteral("SELECT NRLUGARMESA FROM ITCOMANDAVEN WHERE NRVENDAREST = '%1' "
+                           "AND NRPRODCOMVEN = '%2'")
+                .arg(sale, item));
+    }
+
+    QString count(const QString &table)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    }
+
+    RenumberingOutcome renumberAll()
+    {
+        return writeRenumbering(F, L, G, packetOf(getPosicoesMesas(F, L, G)),
+                                {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")},
+                                GroupingPath::NewGroup, QStringLiteral("op-1"));
+    }
+};
+
+const QStringList Before
+    = {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"), QStringLiteral("V02/1=01"),
+       QStringLiteral("V02/2=01"), QStringLiteral("V02/3=02"), QStringLiteral("V03/1=01")};
+const QStringList After
+    = {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"), QStringLiteral("V02/1=05"),
+       QStringLiteral("V02/2=05"), QStringLiteral("V02/3=06"), QStringLiteral("V03/1=07")};
+
+TEST_P(Undo, OneGroupingsSeatsAreWrittenWithTheirHistoryAndMarks)
+{
+    partyWithoutRenumbering();
+    const RenumberingOutcome outcome = renumberAll();
+    ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
+    EXPECT_TRUE(outcome.kept.isEmpty());
+    EXPECT_EQ(seats(), After);
+    EXPECT_EQ(db().rows(QStringLiteral(
+                  "SELECT NRJUNMESA, NRMESA, NRVENDAREST, NRPRODCOMVEN, NRLUGARANT, NRLUGARNOVO, "
+                  "IDTIPOHIST, IDOPERACAO FROM HISTLUGARMESA ORDER BY NRVENDAREST, NRPRODCOMVEN")),
+              (QList<QStringList> {{G, QStringLiteral("02"), QStringLiteral("V02"),
+                                    QStringLiteral("1"), QStringLiteral("01"), QStringLiteral("05"),
+                                    QStringLiteral("J"), QStringLiteral("op-1")},
+                                   {G, QStringLiteral("02"), QStringLiteral("V02"),
+                                    QStringLiteral("2"), QStringLiteral("01"), QStringLiteral("05"),
+                                    QStringLiteral("J"), QStringLiteral("op-1")},
+                                   {G, QStringLiteral("02"), QStringLiteral("V02"),
+                                    QStringLiteral("3"), QStringLiteral("02"), QStringLiteral("06"),
+                                    QStringLiteral("J"), QStringLiteral("op-1")},
+                                   {G, QStringLiteral("03"), QStringLiteral("V03"),
+                                    QStringLiteral("1"), QStringLiteral("01"), QStringLiteral("07"),
+                                    QStringLiteral("J"), QStringLiteral("op-1")}}));
+    EXPECT_EQ(count(QStringLiteral("MESARENUMJUNCAO")), QStringLiteral("3"));
+    EXPECT_TRUE(packetOf(getRenumeracaoPendente(F, L)).isEmpty());
+    // A second run (another terminal finishing the same grouping) writes nothing.
+    const RenumberingOutcome again = renumberAll();
+    EXPECT_TRUE(again.error.isEmpty());
+    EXPECT_EQ(seats(), After);
+    EXPECT_EQ(count(QStringLiteral("HISTLUGARMESA")), QStringLiteral("4"));
+}
+
+TEST_P(Undo, AnItemChangedSinceTheReadKeepsItsSeatAndIsReported)
+{
+    partyWithoutRenumbering();
+    const DataPacket read = packetOf(getPosicoesMesas(F, L, G));
+    db().exec(QStringLiteral("UPDATE ITCOMANDAVEN SET NRLUGARMESA = '09' WHERE NRVENDAREST = 'V02' "
+                             "AND NRPRODCOMVEN = '3'"));
+    const RenumberingOutcome outcome
+        = writeRenumbering(F, L, G, read, {QStringLiteral("02"), QStringLiteral("03")},
+                           GroupingPath::Addition, QStringLiteral("op-1"));
+    ASSERT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
+    ASSERT_EQ(outcome.kept.size(), 1);
+    EXPECT_EQ(outcome.kept.first().NRPRODCOMVEN, QStringLiteral("3"));
+    EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("3")), QStringLiteral("09"));
+    EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("1")), QStringLiteral("05"));
+    EXPECT_EQ(count(QStringLiteral("HISTLUGARMESA")), QStringLiteral("3"));
+}
+
+TEST_P(Undo, AGroupingWrittenWithoutItsRenumberingIsFinishedForItsStore)
+{
+    partyWithoutRenumbering();
+    EXPECT_EQ(columnsOf(packetOf(getRenumeracaoPendente(F, L)), {QStringLiteral("NRMESA")}),
+              (QList<QStringList> {
+                  {QStringLiteral("01")}, {QStringLiteral("02")}, {QStringLiteral("03")}}));
+    const PendingOutcome outcome = finishPendingRenumberings(F, L);
+    EXPECT_EQ(outcome.groups, QStringList {G});
+    EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.errors.join(u'\n').toStdString();
+    EXPECT_EQ(seats(), After);
+    EXPECT_TRUE(finishPendingRenumberings(F, L).groups.isEmpty());
+}
+
+// The demo's case: 05 joins group 7 (11 with 3 people on seat 01, 12 on 04) and the renumbering
+// is left to the finisher. 05 is the lowest table but joined last: it continues after 04.
+TEST_P(Undo, ALowerTableAddedLaterIsFinishedAfterTheSeatsAlreadyUsed)
+{
+    StoreBuilder(db())
+        .mesaOcupada(QStringLiteral("11"), 3, {QStringLiteral("01")})
+        .mesaOcupada(QStringLiteral("12"), 2, {QStringLiteral("04")})
+        .mesaOcupada(QStringLiteral("05"), 4, {QStringLiteral("01")})
+        .grupo(QStringLiteral("7"), {QStringLiteral("11"), QStringLiteral("12")});
+    ASSERT_EQ(finishPendingRenumberings(F, L).groups, QStringList {QStringLiteral("7")});
+    ASSERT_TRUE(succeeded(setInsereMesa(F, L, QStringLiteral("7"), QStringLiteral("05_"))));
+
+    EXPECT_EQ(finishPendingRenumberings(F, L).groups, QStringList {QStringLiteral("7")});
+    EXPECT_EQ(seats(),
+              (QStringList {QStringLiteral("V05/1=05"), QStringLiteral("V11/1=01"),
+                            QStringLiteral("V12/1=04")}));
+}
+
+TEST_P(Undo, RestoresEverySeatAndFreesTheTables)
+{
+    partyWithoutRenumbering();
+    ASSERT_TRUE(renumberAll().error.isEmpty());
+    const DataPacket previa = packetOf(getDesfazJuncao(F, L, G));
+    EXPECT_EQ(previa.rowCount(), 5) << "01 without changes, three items of 02, one of 03";
+
+    const ResultVariant result = setDesfazJuncao(F, L, G);
+    ASSERT_TRUE(isDataPacket(result)) << std::get<QString>(result).toStdString();
+    EXPECT_TRUE(std::get<DataPacket>(result).isEmpty());
+    EXPECT_EQ(seats(), Before);
+    EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("MESAJUNCAO")), QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("MESARENUMJUNCAO")), QStringLiteral("0"));
+    EXPECT_EQ(
+        db().scalar(QStringLiteral("SELECT COUNT(*) FROM HISTLUGARMESA WHERE IDTIPOHIST = 'D'")),
+        QStringLiteral("4"));
+    // Every table can be grouped again.
+    EXPECT_EQ(packetOf(getRetornaMesas(F, L)).rowCount(), 3);
+}
+
+TEST_P(Undo, AnItemMovedSinceTheGroupingKeepsItsSeatAndIsNamed)
+{
+    partyWithoutRenumbering();
+    ASSERT_TRUE(renumberAll().error.isEmpty());
+    db().exec(QStringLiteral("UPDATE ITCOMANDAVEN SET NRLUGARMESA = '08' WHERE NRVENDAREST = 'V03' "
+                             "AND NRPRODCOMVEN = '1'"));
+
+    const ResultVariant result = setDesfazJuncao(F, L, G);
+    ASSERT_TRUE(isDataPacket(result)) << std::get<QString>(result).toStdString();
+    const QList<SeatChange> kept = seatChangesOf(std::get<DataPacket>(result));
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first().NRMESA, QStringLiteral("03"));
+    EXPECT_EQ(kept.first().NRVENDAREST, QStringLiteral("V03"));
+    EXPECT_EQ(seat(QStringLiteral("V03"), QStringLiteral("1")), QStringLiteral("08"));
+    EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("3")), QStringLiteral("02"));
+    EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), QStringLiteral("0"));
+}
+
+struct Refusal
+{
+    const char *name;
+    const char *group;
+    const char *leadStatus;
+    const char *textPart;
+};
+
+TEST_P(Undo, RefusesWhatCannotBeUndoneAndWritesNothing)
+{
+    const Refusal refusals[] = {
+        {"an unknown group", "99", "O", "O agrupamento 99 não existe nesta loja."},
+        {"a requested bill", "12", "S", "A conta do agrupamento 12 já foi solicitada"},
+    };
+    partyWithoutRenumbering();
+    ASSERT_TRUE(renumberAll().error.isEmpty());
+    for (const Refusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        db().exec(QStringLiteral("UPDATE MESA SET IDSTMESAAUX = '%1' WHERE NRMESA = '01'")
+                      .arg(QLatin1String(refusal.leadStatus)));
+        const ResultVariant result = setDesfazJuncao(F, L, QString::fromLatin1(refusal.group));
+        ASSERT_TRUE(isErrorText(result));
+        EXPECT_TRUE(std::get<QString>(result).contains(QString::fromUtf8(refusal.textPart)))
+            << std::get<QString>(result).toStdString();
+        EXPECT_TRUE(std::get<QString>(result).contains(QStringLiteral("Nada foi gravado.")));
+        EXPECT_EQ(seats(), After);
+        EXPECT_EQ(count(QStringLiteral("MESAJUNCAO")), QStringLiteral("3"));
+        EXPECT_EQ(count(QStringLiteral("HISTLUGARMESA")), QStringLiteral("4"));
+    }
+}
+
+// A database made before the seat history gets its tables when a data module connects, and the
+// groups already there count as renumbered: none is renumbered a second time.
+TEST(SeatHistoryUpgrade, AnOlderDatabaseGetsTheTablesWithItsGroupsMarked)
+{
+    TestDatabase old(Engine::SQLite);
+    old.exec(QStringLiteral("DROP TABLE HISTLUGARMESA"));
+    old.exec(QStringLiteral("DROP TABLE MESARENUMJUNCAO"));
+    StoreBuilder(old)
+        .mesaOcupada(QStringLiteral("01"), 4, {QStringLiteral("01")})
+        .mesaOcupada(QStringLiteral("02"), 2, {QStringLiteral("05")})
+        .grupo(QStringLiteral("3"), {QStringLiteral("01"), QStringLiteral("02")});
+    TrdmJuntarMesa module;
+    rdmJuntarMesa = &module;
+    module.adcJuntarMesa.setConnected(true);
+    EXPECT_TRUE(packetOf(getRenumeracaoPendente(F, L)).isEmpty());
+    EXPECT_EQ(old.scalar(QStringLiteral("SELECT COUNT(*) FROM MESARENUMJUNCAO")),
+              QStringLiteral("2"));
+    rdmJuntarMesa = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Undo, ::testing::ValuesIn(allEngines()), engineName);
+
+} // namespace
