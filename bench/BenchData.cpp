@@ -19,6 +19,7 @@ void withConnection(const QString &connectionString,
 {
     AdoConnection connection(QStringLiteral("SQLite"));
     connection.setConnectionString(connectionString);
+    connection.setCreateMissingFile(true);
     connection.setConnected(true);
     SetADODBSession(connection);
     work(connection);

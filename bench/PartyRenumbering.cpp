@@ -140,6 +140,8 @@ void runEngine(const QString &engine, const QString &connectionString, int round
     qputenv("JUNTAMESA_CONEXAO", connectionString.toUtf8());
     TrdmJuntarMesa module;
     rdmJuntarMesa = &module;
+    // The benchmark makes its own file, as "juntamesa db init" would.
+    module.adcJuntarMesa.setCreateMissingFile(true);
     module.adcJuntarMesa.setConnected(true);
     AdoConnection &db = module.adcJuntarMesa;
     if (!hasSchema(db))

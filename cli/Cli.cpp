@@ -133,13 +133,15 @@ void printHelp(QTextStream &out)
            "Veja também: man juntamesa\n";
 }
 
-// The data module lives for one command, as it does for one use of the screen.
+// The data module lives for one command, as it does for one use of the screen. Only "db init"
+// and "db demo" create a SQLite file that does not exist.
 class DataModule
 {
 public:
-    DataModule()
+    explicit DataModule(bool createMissingFile = false)
     {
         rdmJuntarMesa = &m_module;
+        m_module.adcJuntarMesa.setCreateMissingFile(createMissingFile);
         m_module.adcJuntarMesa.setConnected(true);
     }
     ~DataModule() { rdmJuntarMesa = nullptr; }
@@ -176,7 +178,7 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
     }
     const int closedSales
         = synth ? integerArgument(arguments[2], QStringLiteral("VENDAS_FECHADAS")) : 0;
-    DataModule dm;
+    DataModule dm(!synth);
     AdoConnection &connection = dm.module().adcJuntarMesa;
     if (!hasSchema(connection))
         createSchema(connection);

@@ -410,6 +410,8 @@ void dropSecondaryIndexes(AdoConnection &connection)
 
 void synthesizeStore(AdoConnection &connection, int closedSales, Progress &progress)
 {
+    // A million sales take longer to load than a cashier's call may wait.
+    connection.setWaitLimit(std::chrono::hours(1));
     if (!hasSchema(connection))
         createSchema(connection);
     std::unique_ptr<BulkLoader> loader = loaderFor(connection);

@@ -43,7 +43,7 @@ void TfrmJuntarMesa::sbtConfirmarClick(QObject *)
 void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
 {
     if (cdsMesaJun.RecordCount() <= 1) {
-        Aviso(msgPadrao.Msg(QStringLiteral("OPEINV")), tmBloqueio);
+        Aviso(tooFewTablesMessage(), tmBloqueio);
         return;
     }
     if (!PerguntaComPrevia(GroupingPath::NewGroup))
@@ -55,7 +55,7 @@ void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
                    QStringLiteral("setICriaJuncao"), QString::fromLatin1(UnitName),
                    contexto({CdFilial, CdLoja, mesas}), IdEsquema);
     LogAgrupamento(msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes")) + u' ' + mesas);
-    Aviso(msgPadrao.Msg(QStringLiteral("TRANSOK")), tmInformacao);
+    Aviso(successMessage(), tmInformacao);
     CarregaMesas();
     // After the walk the selection stands on its last table, whose membership names the group.
     const QString ultimaMesa = cdsMesaJun.fieldText(NRMESA);
@@ -95,7 +95,7 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
     MensagemMetodo(setInsereMesa(CdFilial, CdLoja, NrJunMesaAtual, mesas), true, 0,
                    QStringLiteral("setInsereMesa"), QString::fromLatin1(UnitName),
                    contexto({CdFilial, CdLoja, NrJunMesaAtual, mesas}), IdEsquema);
-    Aviso(msgPadrao.Msg(QStringLiteral("TRANSOK")), tmInformacao);
+    Aviso(successMessage(), tmInformacao);
     LogAgrupamento(msgPadrao.Msg(QStringLiteral("Mot_Agrup")) + u' ' + NrJunMesaAtual + u' '
                    + msgPadrao.Msg(QStringLiteral("Mot_Agr_Adi")) + u' ' + mesas + u'.');
     CarregaMesas();

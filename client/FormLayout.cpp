@@ -12,13 +12,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScreen>
+#include <QtMath>
 
 namespace juntamesa {
 
 namespace {
 
-// Centres the form on the primary screen whenever it is shown; a dialog without a parent would
-// otherwise be centred on the screen under the pointer.
+// Centres the form on the primary screen's available area whenever it is shown; a dialog without
+// a parent would otherwise be centred on the screen under the pointer.
 class PrimaryScreenCentring : public QObject
 {
 public:
@@ -32,7 +33,7 @@ protected:
     {
         if (event->type() == QEvent::Show) {
             auto *form = static_cast<QWidget *>(watched);
-            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
             form->move(screen.x() + (screen.width() - form->width()) / 2,
                        screen.y() + (screen.height() - form->height()) / 2);
         }
@@ -55,6 +56,19 @@ QLabel *label(QWidget *form, const QString &text, const QRect &geometry, const Q
     result->setFont(font);
     result->setAutoFillBackground(false);
     return result;
+}
+
+// A move button's letter: at its stored place, widened where the letter's drawing needs more
+// room than the stored width, so that no scale factor cuts it.
+QLabel *letterLabel(QWidget *form, const QString &letter, QRect geometry)
+{
+    const QFont font = arial(11, true);
+    const QFontMetricsF metrics(font);
+    const int needed
+        = qCeil(qMax(metrics.horizontalAdvance(letter), metrics.boundingRect(letter).right() + 1))
+        + 1;
+    geometry.setWidth(qMax(geometry.width(), needed));
+    return label(form, letter, geometry, font);
 }
 
 // The system's window and window-text colours: the background and text of editable fields.
@@ -146,7 +160,7 @@ void TfrmJuntarMesa::createComponents()
     sbtConfirmar->setSymbol(ButtonSymbol::Check);
     sbtConfirmar->setFocusPolicy(Qt::NoFocus);
 
-    Label3 = label(this, QStringLiteral("C"), {200, 155, 8, 14}, arial(11, true));
+    Label3 = letterLabel(this, QStringLiteral("C"), {200, 155, 8, 14});
 
     lblCodTela = new TFooterLabel(454, this);
     lblCodTela->setGeometry(316, 272, 138, 14);
@@ -178,9 +192,9 @@ void TfrmJuntarMesa::createComponents()
     sbtAdicionarT = roundButton(this, {203, 98, 49, 46}, ButtonSymbol::DoubleArrowRight);
     sbtRemoverT = roundButton(this, {203, 155, 49, 46}, ButtonSymbol::DoubleArrowLeft);
 
-    Label2 = label(this, QStringLiteral("B"), {200, 96, 7, 14}, arial(11, true));
-    Label1 = label(this, QStringLiteral("A"), {200, 51, 8, 14}, arial(11, true));
-    Label4 = label(this, QStringLiteral("D"), {201, 206, 7, 14}, arial(11, true));
+    Label2 = letterLabel(this, QStringLiteral("B"), {200, 96, 7, 14});
+    Label1 = letterLabel(this, QStringLiteral("A"), {200, 51, 8, 14});
+    Label4 = letterLabel(this, QStringLiteral("D"), {201, 206, 7, 14});
 
     Panel1 = new QFrame(this);
     Panel1->setGeometry(272, 42, 85, 228);

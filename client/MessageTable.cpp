@@ -19,6 +19,11 @@ QStringList msgPadraoLines()
         QStringLiteral("AGRUPAMENTO|Incluir Agrupamento"),
         QStringLiteral("MESA_ADT|Operação bloqueada. A mesa informada já possui adiantamento de "
                        "conta."),
+        // Details put after the texts above: the table refused, the group written, the tables a
+        // new group needs.
+        QStringLiteral("MESA_ADT_NR|Mesa %s."),
+        QStringLiteral("TRANSOK_NR|Agrupamento nº %s."),
+        QStringLiteral("OPEINV_UMA|Um novo agrupamento precisa de pelo menos duas mesas."),
         // Shown when the store has no group after a grouping was written.
         QStringLiteral("N_AGRUPAMENTO|Nenhum agrupamento de mesas foi encontrado para esta "
                        "loja."),

@@ -4,8 +4,10 @@
 #include "platform/ClientDataSetModel.h"
 #include "shared/controls/ScreenColors.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 
 namespace juntamesa {
 
@@ -49,16 +51,126 @@ void TDBGrid::followCurrentRow(const QModelIndex &current)
     scrollTo(current);
 }
 
+// The rows in view are those the panel lets the cashier see, not the whole viewport.
+void TDBGrid::keepCurrentRowInView()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || (m_dataSet && m_dataSet->ControlsDisabled()))
+        return;
+    const QRect seen = viewport()->visibleRegion().boundingRect();
+    const QRect row = visualRect(current);
+    if (seen.isEmpty() || (row.top() >= seen.top() && row.bottom() <= seen.bottom()))
+        return;
+    const int rowHeight = qMax(1, row.height());
+    const int y
+        = row.top() < seen.top() ? seen.top() + rowHeight - 1 : seen.bottom() - rowHeight + 1;
+    const int target = rowAt(qBound(seen.top(), y, seen.bottom()));
+    if (target >= 0)
+        setCurrentIndex(model()->index(target, 0));
+}
+
 void TDBGrid::SetDefaultColors(bool)
 {
     QPalette colors = palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         colors.setColor(group, QPalette::Base, ScreenColors::white);
         colors.setColor(group, QPalette::Text, Qt::black);
-        colors.setColor(group, QPalette::Highlight, ScreenColors::accent);
-        colors.setColor(group, QPalette::HighlightedText, ScreenColors::white);
     }
     setPalette(colors);
+    applyHighlight(window()->focusWidget() == this);
+}
+
+// The grid the form's keyboard goes to shows its current row in the accent colour; the other
+// grid shows its own muted, so that the cashier sees which list the keys act on.
+void TDBGrid::applyHighlight(bool owner)
+{
+    QPalette colors = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        colors.setColor(group, QPalette::Highlight,
+                        owner ? ScreenColors::accent : ScreenColors::mutedHighlight);
+        colors.setColor(group, QPalette::HighlightedText,
+                        owner ? ScreenColors::white : ScreenColors::mutedHighlightText);
+    }
+    setPalette(colors);
+}
+
+// Only the cashier's own scrolls move the current row: rows moved by the lists' operations
+// scroll the view too, and must leave the current row where the operation put it.
+void TDBGrid::wheelEvent(QWheelEvent *event)
+{
+    QTableView::wheelEvent(event);
+    keepCurrentRowInView();
+}
+
+bool TDBGrid::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        touch(static_cast<QTouchEvent *>(event));
+        return true;
+    default:
+        return QTableView::viewportEvent(event);
+    }
+}
+
+// A finger that moves scrolls the list row by row with it; one that does not is a tap.
+void TDBGrid::touch(QTouchEvent *event)
+{
+    event->accept();
+    if (event->points().isEmpty() || event->type() == QEvent::TouchCancel)
+        return;
+    const QPointF at = event->points().first().position();
+    if (event->type() == QEvent::TouchBegin) {
+        m_touchStart = at;
+        m_touchStartRow = verticalScrollBar()->value();
+        m_touchDragged = false;
+        return;
+    }
+    const qreal moved = at.y() - m_touchStart.y();
+    m_touchDragged = m_touchDragged || qAbs(moved) >= QApplication::startDragDistance();
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    if (m_touchDragged) {
+        verticalScrollBar()->setValue(m_touchStartRow - qRound(moved / rowHeight));
+        keepCurrentRowInView();
+    } else if (event->type() == QEvent::TouchEnd)
+        tap(at.toPoint());
+}
+
+// A tap makes the row current, as a click does; a second tap on it soon after is a double click.
+void TDBGrid::tap(const QPoint &at)
+{
+    const QModelIndex row = indexAt(at);
+    if (!row.isValid())
+        return;
+    setFocus(Qt::MouseFocusReason);
+    setCurrentIndex(row);
+    const bool second = m_lastTap.isValid() && m_lastTapRow == row
+        && m_lastTap.elapsed() <= QApplication::doubleClickInterval();
+    if (second) {
+        m_lastTap.invalidate();
+        Q_EMIT doubleClicked(row);
+        return;
+    }
+    m_lastTap.start();
+    m_lastTapRow = row;
+}
+
+void TDBGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    applyHighlight(true);
+}
+
+void TDBGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    // A dialog over the form takes the keyboard only for a while: it comes back here.
+    const bool staysOwner
+        = event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+    applyHighlight(staysOwner);
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent *event)

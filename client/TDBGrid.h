@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QPersistentModelIndex>
 #include <QTableView>
 #include <functional>
+
+class QTouchEvent;
+class QWheelEvent;
 
 namespace juntamesa {
 
@@ -9,8 +14,10 @@ class ClientDataSet;
 class ClientDataSetModel;
 
 // A read-only grid bound to a client data set: it shows the data set's rows, highlights its
-// current row and makes a clicked row current. Its key-down event may clear the key, and the
-// grid then never sees it.
+// current row (in the accent colour while the grid has the keyboard, muted otherwise) and makes
+// a clicked or tapped row current; a finger dragged over it scrolls it. A scroll never leaves the
+// current row out of sight: the row nearest to it in view becomes current. Its key-down event may
+// clear the key, and the grid then never sees it.
 class TDBGrid : public QTableView
 {
     Q_OBJECT
@@ -30,12 +37,25 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void followCurrentRow(const QModelIndex &current);
+    void keepCurrentRowInView();
+    void applyHighlight(bool owner);
+    void touch(QTouchEvent *event);
+    void tap(const QPoint &at);
 
     ClientDataSet *m_dataSet = nullptr;
     KeyDown m_onKeyDown;
+    QPointF m_touchStart;
+    int m_touchStartRow = 0;
+    bool m_touchDragged = false;
+    QElapsedTimer m_lastTap;
+    QPersistentModelIndex m_lastTapRow;
 };
 
 } // namespace juntamesa

@@ -1,5 +1,6 @@
 // The two table lists and the moves between them: add one, add all, remove all, remove one.
 #include "client/TDBGrid.h"
+#include "client/TableNumberSearch.h"
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
 #include "platform/Windows1252.h"
@@ -87,7 +88,10 @@ void TfrmJuntarMesa::sbtAdicionarClick(QObject *)
     if (getAdiantamento(toWindows1252(cdsMesaVen.fieldText(QStringLiteral("CDFILIAL"))),
                         toWindows1252(cdsMesaVen.fieldText(QStringLiteral("CDLOJA"))),
                         toWindows1252(mesa))) {
-        Aviso(msgPadrao.Msg(QStringLiteral("MESA_ADT")), tmBloqueio);
+        Aviso(msgPadrao.Msg(QStringLiteral("MESA_ADT")) + u' '
+                  + msgPadrao.Msg(QStringLiteral("MESA_ADT_NR"))
+                        .replace(QStringLiteral("%s"), cdsMesaVen.fieldText(NRMESA)),
+              tmBloqueio);
         Abort();
     }
     MoveLinha(cdsMesaVen, cdsMesaJun);
@@ -144,8 +148,13 @@ void TfrmJuntarMesa::sbtProxDestClick(QObject *)
 }
 
 // The letters test the lists, not the buttons: an empty list has an empty current table number.
+// Digits pick an available table by its number.
 void TfrmJuntarMesa::FormKeyPress(QObject *, QChar &key)
 {
+    if (key >= u'0' && key <= u'9') {
+        pickTypedTable(key);
+        return;
+    }
     const QChar letter = key >= u'a' && key <= u'z' ? key.toUpper() : key;
     const bool temOrigem = !EmptyString(cdsMesaVen.fieldText(NRMESA));
     const bool temDestino = !EmptyString(cdsMesaJun.fieldText(NRMESA));
@@ -157,6 +166,28 @@ void TfrmJuntarMesa::FormKeyPress(QObject *, QChar &key)
         sbtRemoverTClick(sbtRemoverT);
     else if (letter == u'D' && temDestino)
         sbtRemoverClick(sbtRemover);
+}
+
+// The available table whose number reads as the digits typed so far becomes the current row,
+// and the keyboard goes to its list so that A moves it.
+void TfrmJuntarMesa::pickTypedTable(QChar digit)
+{
+    const QString typed = m_typedNumber.type(digit, m_clock.elapsed());
+    QStringList numbers;
+    const int column = cdsMesaVen.fieldIndex(NRMESA);
+    for (int row = 0; row < cdsMesaVen.RecordCount(); ++row)
+        numbers.append(cdsMesaVen.value(row, column).toString());
+    const int row = findTableNumber(numbers, typed);
+    if (row < 0)
+        return;
+    cdsMesaVen.setRecNo(row);
+    dbgMesa->setFocus(Qt::OtherFocusReason);
+}
+
+// Left takes the keyboard to the available list, right to the selection, as they stand.
+void TfrmJuntarMesa::moveKeyboardBetweenLists(int key)
+{
+    (key == Qt::Key_Left ? dbgMesa : dbgMesaJun)->setFocus(Qt::OtherFocusReason);
 }
 
 // Ctrl+Delete (exactly Ctrl, neither Shift nor Alt) would run the grid's delete-row command.

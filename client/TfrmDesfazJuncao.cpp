@@ -182,6 +182,9 @@ void TfrmDesfazJuncao::sbtConfirmarClick()
 void TfrmDesfazJuncao::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // A held Enter must not undo a grouping the cashier has not looked at.
+        if (event->isAutoRepeat())
+            return;
         guarded("sbtConfirmarClick", [this] { sbtConfirmarClick(); });
         return;
     }

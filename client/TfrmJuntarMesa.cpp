@@ -31,6 +31,19 @@ const QList<ClientDataSetModel::Column> kGridColumns = {
     {QStringLiteral("NRMESA"), QStringLiteral("Mesa")},
 };
 
+// Keys whose action asks, confirms, closes or opens a dialog: held down, they act only once.
+bool actsOnce(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape
+        || key == Qt::Key_F1;
+}
+
+bool isKeyEvent(const QEvent *event)
+{
+    return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease
+        || event->type() == QEvent::ShortcutOverride;
+}
+
 } // namespace
 
 TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
@@ -59,6 +72,7 @@ TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
     nameComponents();
     bindEvents();
     qApp->installEventFilter(this);
+    m_clock.start();
     FormCreate(this);
 }
 
@@ -123,6 +137,11 @@ void TfrmJuntarMesa::bindEvents()
     dbgMesaJun->setOnKeyDown([this](int &key, Qt::KeyboardModifiers shift) {
         dbgMesaJunKeyDown(dbgMesaJun, key, shift);
     });
+    // A double click or double tap on a row moves that table across, as A or D would.
+    connect(dbgMesa, &QAbstractItemView::doubleClicked, this,
+            [this] { guarded("sbtAdicionarClick", [this] { sbtAdicionarClick(sbtAdicionar); }); });
+    connect(dbgMesaJun, &QAbstractItemView::doubleClicked, this,
+            [this] { guarded("sbtRemoverClick", [this] { sbtRemoverClick(sbtRemover); }); });
 }
 
 void TfrmJuntarMesa::FormCreate(QObject *sender)
@@ -174,6 +193,8 @@ void TfrmJuntarMesa::FormActivate(QObject *)
                                                 QString::fromLatin1(UnitName),
                                                 contexto({CdFilial, CdLoja}), IdEsquema);
         cdsMesaVen.setData(mesas);
+        // The keyboard starts where the tables to pick are.
+        dbgMesa->setFocus(Qt::OtherFocusReason);
     }
     if (EmptyString(NrJunMesaAtual))
         lblCabec->setText(msgPadrao.Msg(QStringLiteral("AGRUPAMENTO")));
@@ -201,6 +222,8 @@ void TfrmJuntarMesa::FormKeyDown(QObject *, int &key, Qt::KeyboardModifiers)
         sbtSairClick(sbtSair);
     if (key == Qt::Key_F1)
         RelFiscais();
+    if (key == Qt::Key_Left || key == Qt::Key_Right)
+        moveKeyboardBetweenLists(key);
 }
 
 bool TfrmJuntarMesa::event(QEvent *event)
@@ -218,23 +241,35 @@ void TfrmJuntarMesa::closeEvent(QCloseEvent *event)
 }
 
 // The form previews every key: its handlers run before the focused control's, which then gets
-// the key as usual.
+// the key as usual. A key Qt then hands on to the parents is not previewed again, also when the
+// handler moved the focus (a dialog came and went).
 bool TfrmJuntarMesa::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !isVisible())
+    if (!isKeyEvent(event))
+        return false;
+    if (event->type() != QEvent::KeyPress || event != m_previewedKey)
+        m_previewedKey = nullptr;
+    if (event->type() != QEvent::KeyPress || m_previewedKey || !isVisible())
         return false;
     QWidget *focus = QApplication::focusWidget();
     const QObject *receiver = focus && isAncestorOf(focus) ? focus : this;
     if (watched != receiver)
         return false;
-    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    previewKey(static_cast<QKeyEvent *>(event));
+    m_previewedKey = event;
+    return false;
+}
+
+// Runs the form's key handlers for one key press.
+void TfrmJuntarMesa::previewKey(QKeyEvent *keyEvent)
+{
     int key = keyEvent->key();
-    guarded("FormKeyDown", [&] { FormKeyDown(this, key, keyEvent->modifiers()); });
+    if (!keyEvent->isAutoRepeat() || !actsOnce(key))
+        guarded("FormKeyDown", [&] { FormKeyDown(this, key, keyEvent->modifiers()); });
     if (!keyEvent->text().isEmpty()) {
         QChar character = keyEvent->text().at(0);
         guarded("FormKeyPress", [&] { FormKeyPress(this, character); });
     }
-    return false;
 }
 
 QString TfrmJuntarMesa::contexto(std::initializer_list<QString> partes) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/SeatRenumbering.h"
+#include "client/TableNumberSearch.h"
 #include "platform/ClientDataSet.h"
 #include "platform/ClientDataSetModel.h"
 #include "shared/messages/ErrorHandler.h"
@@ -8,9 +9,11 @@
 #include "shared/messages/TTipoMsg.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QUuid>
 
 class QFrame;
+class QKeyEvent;
 class QLabel;
 
 namespace juntamesa {
@@ -113,6 +116,9 @@ private:
     void LerParametrosVek();
     void MoveLinha(ClientDataSet &origem, ClientDataSet &destino);
     void CriaSelecao();
+    void pickTypedTable(QChar digit);
+    void moveKeyboardBetweenLists(int key);
+    void previewKey(QKeyEvent *keyEvent);
     void AtualizaDicas();
     void AtualizaBotoesAposInclusao();
     void AtualizaBotoesAposRemocao();
@@ -121,6 +127,8 @@ private:
     QString PreviaAgrupamento(GroupingPath caminho);
     void Aviso(const QString &texto, TTipoMsg tipo);
     QString MontaListaMesas();
+    QString successMessage();
+    QString tooFewTablesMessage();
     QString contexto(std::initializer_list<QString> partes) const;
     void LogAgrupamento(const QString &detalhe);
     void ConfirmaNovoAgrupamento();
@@ -133,6 +141,12 @@ private:
                                  CdFilial + u'-' + CdLoja, IdEsquema},
                    std::forward<F>(handler));
     }
+
+    // The key press the form last previewed, until another key event arrives: Qt hands an
+    // ignored key to each parent in turn, and the form must act on it only once.
+    const QEvent *m_previewedKey = nullptr;
+    TypedNumber m_typedNumber;
+    QElapsedTimer m_clock;
 };
 
 } // namespace juntamesa

@@ -4,13 +4,23 @@
 #include "platform/ConnectionString.h"
 #include "platform/DatabaseError.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <atomic>
+#include <condition_variable>
 #include <libpq-fe.h>
+#include <memory>
+#include <mutex>
+#include <poll.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace juntamesa {
 
@@ -25,6 +35,7 @@ struct DriverSettings
     QString user;
     QString password;
     QString options;
+    QString description;
 };
 
 QString firstOf(const ConnectionString &text, std::initializer_list<QStringView> keys)
@@ -46,7 +57,78 @@ bool isOneOf(const QString &provider, std::initializer_list<QStringView> names)
     return false;
 }
 
-DriverSettings settingsFor(const ConnectionString &text, const QString &provider)
+int positiveNumber(const ConnectionString &text, QStringView key, int fallback)
+{
+    const auto value = text.value(key);
+    if (!value)
+        return fallback;
+    bool ok = false;
+    const int number = value->trimmed().toInt(&ok);
+    if (!ok || number <= 0)
+        throw DatabaseError(QStringLiteral("O valor de %1 na string de conexão deve ser um número "
+                                           "inteiro de segundos maior que zero: %2")
+                                .arg(key.toString(), *value));
+    return number;
+}
+
+QString serverDescription(const QString &host, const QString &port, const QString &database)
+{
+    QString text = QStringLiteral("servidor ") + (host.isEmpty() ? QStringLiteral("local") : host);
+    if (!port.isEmpty())
+        text += u':' + port;
+    if (!database.isEmpty())
+        text += QStringLiteral(", banco ") + database;
+    return text;
+}
+
+// libpq gives up on a connection attempt, on an unanswered send (tcp_user_timeout) and on an
+// idle peer that is gone (keepalives, about 11 s) by itself.
+QString postgresOptions(int connectTimeout, int waitLimit)
+{
+    return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;"
+                          "keepalives_interval=2;keepalives_count=3;tcp_user_timeout=%2;"
+                          "application_name=juntamesa")
+        .arg(qMax(2, connectTimeout))
+        .arg(waitLimit * 1000);
+}
+
+void setPostgreSQL(DriverSettings &settings, const ConnectionString &text, int waitLimit)
+{
+    settings.driver = QStringLiteral("QPSQL");
+    settings.host = firstOf(text, {u"Host", u"Server", u"Data Source"});
+    settings.databaseName = firstOf(text, {u"Database", u"Initial Catalog"});
+    const QString port = firstOf(text, {u"Port"});
+    if (!port.isEmpty()) {
+        bool ok = false;
+        settings.port = port.toInt(&ok);
+        if (!ok)
+            throw DatabaseError(
+                QStringLiteral("Porta inválida na string de conexão: %1").arg(port));
+    }
+    settings.options
+        = postgresOptions(positiveNumber(text, u"Connect Timeout", waitLimit), waitLimit);
+    settings.description = serverDescription(settings.host, port, settings.databaseName);
+}
+
+// ODBC takes the login from its own connection string; the driver manager's login timeout
+// bounds the connection attempt where the driver honours it.
+void setOdbc(DriverSettings &settings, const ConnectionString &text, int waitLimit)
+{
+    settings.driver = QStringLiteral("QODBC");
+    settings.databaseName
+        = text.toString({QStringLiteral("Provider"), QStringLiteral("Command Timeout")});
+    settings.user.clear();
+    settings.password.clear();
+    settings.options
+        = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(waitLimit);
+    const QString dsn = firstOf(text, {u"DSN"});
+    settings.description = dsn.isEmpty()
+        ? serverDescription(firstOf(text, {u"Server", u"Host"}), firstOf(text, {u"Port"}),
+                            firstOf(text, {u"Database"}))
+        : QStringLiteral("fonte de dados ODBC ") + dsn;
+}
+
+DriverSettings settingsFor(const ConnectionString &text, const QString &provider, int waitLimit)
 {
     DriverSettings settings;
     settings.user = firstOf(text, {u"User ID", u"UID", u"User"});
@@ -54,30 +136,16 @@ DriverSettings settingsFor(const ConnectionString &text, const QString &provider
     if (isOneOf(provider, {u"SQLite"})) {
         settings.driver = QStringLiteral("QSQLITE");
         settings.databaseName = firstOf(text, {u"Data Source", u"Database"});
+        settings.description
+            = QStringLiteral("arquivo ") + QFileInfo(settings.databaseName).absoluteFilePath();
     } else if (isOneOf(provider, {u"PostgreSQL", u"PgOleDb", u"Npgsql"})) {
-        settings.driver = QStringLiteral("QPSQL");
-        settings.host = firstOf(text, {u"Host", u"Server", u"Data Source"});
-        settings.databaseName = firstOf(text, {u"Database", u"Initial Catalog"});
-        const QString port = firstOf(text, {u"Port"});
-        if (!port.isEmpty()) {
-            bool ok = false;
-            settings.port = port.toInt(&ok);
-            if (!ok)
-                throw DatabaseError(
-                    QStringLiteral("Porta inválida na string de conexão: %1").arg(port));
-        }
-        const QString timeout = text.valueOr(u"Connect Timeout", QStringLiteral("10"));
-        settings.options = QStringLiteral("connect_timeout=%1;application_name=juntamesa")
-                               .arg(timeout.toInt() > 0 ? timeout.toInt() : 10);
+        setPostgreSQL(settings, text, waitLimit);
     } else if (isOneOf(provider, {u"MSDASQL"})) {
-        settings.driver = QStringLiteral("QODBC");
-        settings.databaseName = text.toString({QStringLiteral("Provider")});
-        // ODBC takes the login from its own connection string.
-        settings.user.clear();
-        settings.password.clear();
+        setOdbc(settings, text, waitLimit);
     } else if (isOneOf(provider, {u"MSDAORA", u"OraOLEDB"})) {
         settings.driver = QStringLiteral("QOCI");
         settings.databaseName = firstOf(text, {u"Data Source"});
+        settings.description = QStringLiteral("banco Oracle ") + settings.databaseName;
     } else {
         throw DatabaseError(
             QStringLiteral("Provedor de banco de dados não suportado: %1. Use SQLite, PostgreSQL, "
@@ -110,22 +178,64 @@ QString nextConnectionName()
     return QStringLiteral("juntamesa-%1").arg(++counter);
 }
 
+PGconn *postgresHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    // Qt names the handle after the struct behind libpq's PGconn.
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+// A server that ended an idle session (a restart, a terminated backend) has closed its socket or
+// sent its last message: the socket reads without waiting, and libpq notices the end on reading
+// it, after the messages before it (a warning, notifications).
+bool sessionEnded(PGconn *pg)
+{
+    for (int read = 0; read < 4 && PQstatus(pg) != CONNECTION_BAD; ++read) {
+        pollfd socket {PQsocket(pg), POLLIN, 0};
+        if (::poll(&socket, 1, 0) <= 0 || (socket.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+            break;
+        PQconsumeInput(pg);
+    }
+    return PQstatus(pg) == CONNECTION_BAD;
+}
+
+// Faults after which the session is not used again: the server's session is gone, or SQLite's
+// handle met its file unwritable or damaged and must open it afresh once that is mended.
+bool isSessionFault(Fault fault)
+{
+    switch (fault) {
+    case Fault::ServerGone:
+    case Fault::NoAnswer:
+    case Fault::ReadOnly:
+    case Fault::IoError:
+    case Fault::Damaged:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// SQLite opens the path read-write without creating it when asked through a URI.
+QString sqliteUri(const QString &path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+        + QStringLiteral("?mode=rw");
+}
+
 } // namespace
 
-void throwDatabaseError(const QSqlError &error, const QString &context)
+struct AdoConnection::PendingCancels
 {
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("Erro desconhecido do banco de dados.");
-    if (!context.isEmpty())
-        text = context + QStringLiteral(": ") + text;
-    throw DatabaseError(text, error.nativeErrorCode());
-}
+    std::mutex mutex;
+    std::condition_variable done;
+    int inFlight = 0;
+};
 
 AdoConnection::AdoConnection(QString defaultProvider)
     : m_defaultProvider(std::move(defaultProvider))
+    , m_pendingCancels(std::make_shared<PendingCancels>())
 {
 }
 
@@ -136,6 +246,7 @@ AdoConnection::~AdoConnection()
 
 void AdoConnection::setConnected(bool active)
 {
+    m_wanted = active;
     if (active == connected())
         return;
     if (active)
@@ -158,21 +269,26 @@ QSqlDatabase AdoConnection::database() const
 
 bool AdoConnection::isBroken() const
 {
-    if (m_name.isEmpty() || m_dialect != Dialect::PostgreSQL)
+    if (m_name.isEmpty())
         return false;
-    const QVariant handle = database().driver()->handle();
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+    if (m_lost)
+        return true;
+    if (m_dialect != Dialect::PostgreSQL)
         return false;
-    PGconn *pg = *static_cast<PGconn *const *>(handle.constData());
-    return !pg || PQstatus(pg) == CONNECTION_BAD;
+    PGconn *pg = postgresHandle(m_database);
+    return pg && sessionEnded(pg);
 }
 
 void AdoConnection::reconnectIfBroken()
 {
-    if (m_inTransaction || !isBroken())
+    if (m_inTransaction || !m_wanted)
         return;
-    close();
-    open();
+    if (m_name.isEmpty()) {
+        open();
+    } else if (isBroken()) {
+        close();
+        open();
+    }
 }
 
 void AdoConnection::open()
@@ -186,13 +302,24 @@ void AdoConnection::open()
         throw DatabaseError(QStringLiteral("String de conexão inválida."));
     }
     const QString provider = text.valueOr(u"Provider", m_defaultProvider);
-    const DriverSettings settings = settingsFor(text, provider);
-    m_password
-        = settings.password.isEmpty() ? firstOf(text, {u"Password", u"PWD"}) : settings.password;
+    m_waitLimit = std::chrono::seconds(
+        positiveNumber(text, u"Command Timeout", int(DefaultWaitLimit.count())));
+    DriverSettings settings = settingsFor(text, provider, int(m_waitLimit.count()));
+    m_description = settings.description;
     if (!QSqlDatabase::isDriverAvailable(settings.driver)) {
         throw DatabaseError(
             QStringLiteral("O driver %1 do provedor %2 não está instalado neste terminal.")
                 .arg(settings.driver, provider));
+    }
+    m_sqlitePath = settings.driver == QStringLiteral("QSQLITE")
+        ? QFileInfo(settings.databaseName).absoluteFilePath()
+        : QString();
+    if (!m_sqlitePath.isEmpty() && !m_createMissingFile && !m_embeddedDefault) {
+        if (!QFileInfo::exists(m_sqlitePath))
+            throw DatabaseError(staffText(Fault::FileMissing, m_sqlitePath, {}), {},
+                                Fault::FileMissing);
+        settings.databaseName = sqliteUri(m_sqlitePath);
+        settings.options = QStringLiteral("QSQLITE_OPEN_URI");
     }
     m_name = nextConnectionName();
     {
@@ -208,18 +335,21 @@ void AdoConnection::open()
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
             m_name.clear();
-            try {
-                throwDatabaseError(error,
-                                   QStringLiteral("Não foi possível conectar ao banco de dados"));
-            } catch (const DatabaseError &e) {
-                throw DatabaseError(withoutPassword(e.message()), e.nativeCode());
-            }
+            const QString engine = withoutPassword(engineTextOf(error));
+            const Fault fault = classifyFault(error.nativeErrorCode(), engine);
+            const QString staff = fault == Fault::Other
+                ? QStringLiteral("Não foi possível conectar ao banco de dados (%1). (%2)")
+                      .arg(m_description, engine)
+                : staffText(fault, m_description, engine, int(m_waitLimit.count()));
+            throw DatabaseError(staff, error.nativeErrorCode(), fault);
         }
         m_dialect = dialectOf(db.driver());
         m_database = db;
     }
-    prepareCancel();
+    m_lost = false;
     try {
+        prepareCancel();
+        applyWaitLimit();
         if (m_afterConnect)
             m_afterConnect(*this);
     } catch (...) {
@@ -228,10 +358,15 @@ void AdoConnection::open()
     }
 }
 
+// The password value of every "Password=..." or "PWD=..." a driver echoes, quoted or not; the
+// same letters elsewhere in the text (a user name, a word) stay as they are.
 QString AdoConnection::withoutPassword(QString text) const
 {
-    if (!m_password.isEmpty())
-        text.replace(m_password, QStringLiteral("****"));
+    static const QRegularExpression assignment(
+        QStringLiteral(
+            R"((\b(?:password|pwd)\s*=\s*)('(?:[^'\\]|\\.)*'|"[^"]*"|\{[^}]*\}|[^\s;]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(assignment, QStringLiteral("\\1****"));
     return text;
 }
 
@@ -240,7 +375,7 @@ void AdoConnection::close()
     if (m_name.isEmpty())
         return;
     m_watchdog.setCancel({});
-    m_cancelHandle.reset();
+    m_watchdog.setAbandon({});
     for (AdoStatement *statement : std::as_const(m_statements))
         statement->release();
     {
@@ -250,36 +385,129 @@ void AdoConnection::close()
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
     m_inTransaction = false;
+    m_committed = false;
+    m_lost = false;
+    m_file.reset();
     m_dialect = Dialect::Unknown;
 }
 
+// PQcancel waits for the server's answer; it runs on a thread of its own, so that a server that
+// does not answer it either cannot hold the watchdog back from abandoning the session.
 void AdoConnection::prepareCancel()
 {
-    const QVariant handle = database().driver()->handle();
-    // Qt names the handle after the struct behind libpq's PGconn.
-    if (qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0) {
-        PGconn *pg = *static_cast<PGconn *const *>(handle.constData());
-        PGcancel *cancel = pg ? PQgetCancel(pg) : nullptr;
+    if (PGconn *pg = postgresHandle(m_database)) {
+        std::shared_ptr<PGcancel> cancel(PQgetCancel(pg), PQfreeCancel);
         if (!cancel)
             return;
-        m_cancelHandle = std::shared_ptr<void>(
-            cancel, [](void *p) { PQfreeCancel(static_cast<PGcancel *>(p)); });
-        m_watchdog.setCancel([cancel] {
-            char message[256];
-            PQcancel(cancel, message, sizeof message);
+        m_watchdog.setCancel([cancel, pending = m_pendingCancels] {
+            {
+                std::lock_guard lock(pending->mutex);
+                ++pending->inFlight;
+            }
+            std::thread([cancel, pending] {
+                char message[256];
+                PQcancel(cancel.get(), message, sizeof message);
+                std::lock_guard lock(pending->mutex);
+                --pending->inFlight;
+                pending->done.notify_all();
+            }).detach();
         });
-    } else if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+        const int socket = PQsocket(pg);
+        m_watchdog.setAbandon([socket] { ::shutdown(socket, SHUT_RDWR); });
+        return;
+    }
+    const QVariant handle = m_database.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
         sqlite3 *lite = *static_cast<sqlite3 *const *>(handle.constData());
         if (lite)
             m_watchdog.setCancel([lite] { sqlite3_interrupt(lite); });
+        struct stat file
+        {
+        };
+        if (::stat(QFile::encodeName(m_sqlitePath).constData(), &file) == 0)
+            m_file = FileIdentity {quint64(file.st_dev), quint64(file.st_ino)};
     }
+}
+
+// A cancel that never arrives (a server that answers nothing) is waited for no longer than the
+// limit: that session is abandoned anyway.
+void AdoConnection::settleCancel()
+{
+    std::unique_lock lock(m_pendingCancels->mutex);
+    m_pendingCancels->done.wait_for(lock, m_waitLimit,
+                                    [this] { return m_pendingCancels->inFlight == 0; });
+}
+
+void AdoConnection::setWaitLimit(std::chrono::seconds limit)
+{
+    m_waitLimit = limit;
+    if (connected())
+        applyWaitLimit();
+}
+
+void AdoConnection::applyWaitLimit()
+{
+    for (const QString &sql : waitLimitStatements(m_dialect, int(m_waitLimit.count())))
+        execute(sql);
+}
+
+void AdoConnection::checkSameFile()
+{
+    if (!m_file)
+        return;
+    struct stat file
+    {
+    };
+    const bool exists = ::stat(QFile::encodeName(m_sqlitePath).constData(), &file) == 0;
+    if (exists && quint64(file.st_dev) == m_file->device && quint64(file.st_ino) == m_file->inode)
+        return;
+    close();
+    const Fault fault = exists ? Fault::FileReplaced : Fault::FileMissing;
+    throw DatabaseError(
+        staffText(fault, exists ? QStringLiteral("arquivo ") + m_sqlitePath : m_sqlitePath, {}), {},
+        fault);
+}
+
+void AdoConnection::fail(const QSqlError &error, const QueryWatchdog::Watch &watch,
+                         std::chrono::seconds limit)
+{
+    QString engine = withoutPassword(engineTextOf(error));
+    Fault fault = classifyFault(error.nativeErrorCode(), engine);
+    const int seconds = int((limit.count() > 0 ? limit : m_waitLimit).count());
+    if (watch.abandoned()) {
+        // libpq reports the socket this terminal shut as a server that closed it.
+        fault = Fault::NoAnswer;
+        engine = QStringLiteral("sem resposta; a sessão foi encerrada por este terminal %1 s "
+                                "depois do limite")
+                     .arg(QueryWatchdog::AbandonGrace.count());
+    } else if (watch.fired()) {
+        fault = Fault::Locked;
+    }
+    m_lost = m_lost || isSessionFault(fault);
+    throw DatabaseError(staffText(fault, m_description, engine, seconds), error.nativeErrorCode(),
+                        fault);
 }
 
 void AdoConnection::execute(const QString &sql)
 {
     QSqlQuery query(database());
+    settleCancel();
+    QueryWatchdog::Watch watch(&m_watchdog, m_waitLimit);
     if (!query.exec(sql))
-        throwDatabaseError(query.lastError());
+        fail(query.lastError(), watch, m_waitLimit);
+}
+
+void AdoConnection::runTransactionStep(const QString &sqliteText, bool (QSqlDatabase::*step)())
+{
+    if (m_dialect == Dialect::SQLite) {
+        execute(sqliteText);
+        return;
+    }
+    QSqlDatabase db = database();
+    settleCancel();
+    QueryWatchdog::Watch watch(&m_watchdog, m_waitLimit);
+    if (!(db.*step)())
+        fail(db.lastError(), watch, m_waitLimit);
 }
 
 // SQLite takes its write lock at BEGIN IMMEDIATE, so that two terminals writing at once wait for
@@ -288,28 +516,30 @@ void AdoConnection::beginTrans()
 {
     if (m_inTransaction)
         return;
-    if (m_dialect == Dialect::SQLite) {
-        execute(QStringLiteral("BEGIN IMMEDIATE"));
-    } else {
-        QSqlDatabase db = database();
-        if (!db.transaction())
-            throwDatabaseError(db.lastError());
-    }
+    checkSameFile();
+    m_committed = false;
+    retryingLostSession([this] {
+        runTransactionStep(QStringLiteral("BEGIN IMMEDIATE"), &QSqlDatabase::transaction);
+    });
     m_inTransaction = true;
 }
 
+// A commit that meets a lost or silent server may have reached it: its outcome is unknown.
 void AdoConnection::commitTrans()
 {
     if (!m_inTransaction)
         return;
-    if (m_dialect == Dialect::SQLite) {
-        execute(QStringLiteral("COMMIT"));
-    } else {
-        QSqlDatabase db = database();
-        if (!db.commit())
-            throwDatabaseError(db.lastError());
+    try {
+        runTransactionStep(QStringLiteral("COMMIT"), &QSqlDatabase::commit);
+    } catch (DatabaseError &error) {
+        if (error.fault() == Fault::ServerGone || error.fault() == Fault::NoAnswer) {
+            m_inTransaction = false;
+            error.setOutcomeUnknown();
+        }
+        throw;
     }
     m_inTransaction = false;
+    m_committed = true;
 }
 
 void AdoConnection::rollbackTrans()
@@ -317,13 +547,7 @@ void AdoConnection::rollbackTrans()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    if (m_dialect == Dialect::SQLite) {
-        execute(QStringLiteral("ROLLBACK"));
-    } else {
-        QSqlDatabase db = database();
-        if (!db.rollback())
-            throwDatabaseError(db.lastError());
-    }
+    runTransactionStep(QStringLiteral("ROLLBACK"), &QSqlDatabase::rollback);
 }
 
 } // namespace juntamesa

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "platform/DatabaseError.h"
 #include "platform/Dialect.h"
 #include "platform/QueryWatchdog.h"
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+
+class QSqlError;
 
 namespace juntamesa {
 
@@ -19,73 +24,145 @@ class AdoStatement;
 //   Provider=PostgreSQL;Host=..;Port=..;Database=..;User ID=..;Password=..
 //   Provider=MSDASQL;<an ODBC connection string: Driver={...};... or DSN=...>
 //   Provider=MSDAORA.1 or OraOLEDB.Oracle;Data Source=..;User ID=..;Password=..  (Oracle, QOCI)
-// A string that names no provider takes the stored default provider.
+// A string that names no provider takes the stored default provider. "Command Timeout=N" sets
+// the wait limit of every engine (DefaultWaitLimit when absent).
 class AdoConnection
 {
 public:
     using Handler = std::function<void(AdoConnection &)>;
+
+    // The longest a call waits for a lock or for a server that does not answer.
+    static constexpr std::chrono::seconds DefaultWaitLimit {10};
 
     explicit AdoConnection(QString defaultProvider = QStringLiteral("MSDAORA.1"));
     ~AdoConnection();
     AdoConnection(const AdoConnection &) = delete;
     AdoConnection &operator=(const AdoConnection &) = delete;
 
-    void setConnectionString(const QString &text) { m_connectionString = text; }
+    // embeddedDefault: the string names the terminal's embedded database, which is created on
+    // first use.
+    void setConnectionString(const QString &text, bool embeddedDefault = false)
+    {
+        m_connectionString = text;
+        m_embeddedDefault = embeddedDefault;
+    }
     const QString &connectionString() const { return m_connectionString; }
     const QString &defaultProvider() const { return m_defaultProvider; }
+    // A SQLite file that does not exist is created only when allowed (by this, as for
+    // "juntamesa db init", or for the embedded default); otherwise connecting fails with a text
+    // naming the path.
+    void setCreateMissingFile(bool create) { m_createMissingFile = create; }
 
     // Run before every connection attempt and after every successful one.
     void setBeforeConnect(Handler handler) { m_beforeConnect = std::move(handler); }
     void setAfterConnect(Handler handler) { m_afterConnect = std::move(handler); }
 
     // Activating runs the before-connect handler, connects and runs the after-connect handler;
-    // a failure throws DatabaseError and leaves the connection inactive.
+    // a failure throws DatabaseError and leaves the connection inactive but asked for, so that
+    // reconnectIfBroken() tries again.
     void setConnected(bool active);
     bool connected() const;
 
     QSqlDatabase database() const;
-    // True when the server ended the session (a restart, a dropped network): the connection is
-    // still open here but can no longer be used.
+    // True when the session was lost (a restart, a dropped network, a server that stopped
+    // answering): the connection is still open here but can no longer be used.
     bool isBroken() const;
-    // Connects anew when the session was lost between calls, so that an open screen recovers
-    // after a server restart; a transaction in progress is never silently replaced.
+    // Connects anew when the connection was asked for but is not there (its last attempt
+    // failed, its file was replaced) or its session was lost, so that an open screen recovers
+    // once the server is back; a transaction in progress is never silently replaced.
     void reconnectIfBroken();
+    // Runs step; if it meets a session the server ended (which some drivers, ODBC's among them,
+    // only find by using it) outside a transaction, connects anew and runs it once more. For
+    // steps that write nothing on their own: a read, a BEGIN.
+    template<class Step>
+    auto retryingLostSession(Step &&step) -> decltype(step());
     Dialect dialect() const { return m_dialect; }
-    // The password the connection string carries, so that no error text ever shows it.
-    const QString &password() const { return m_password; }
+    // The database as staff may read it: the file, or the server and database; never the
+    // password.
+    const QString &databaseDescription() const { return m_description; }
+    std::chrono::seconds waitLimit() const { return m_waitLimit; }
+    // A longer limit for this session's bulk work (a synthetic store); the next session takes
+    // the connection string's again.
+    void setWaitLimit(std::chrono::seconds limit);
+    // The password value of the connection parameters wherever a text echoes them.
     QString withoutPassword(QString text) const;
 
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
+    // True from the commit of a transaction until the next one begins or the connection closes.
+    bool lastTransactionCommitted() const { return m_committed; }
 
     QueryWatchdog &watchdog() { return m_watchdog; }
 
     // Runs one statement that returns nothing, such as the session settings.
     void execute(const QString &sql);
 
+    // Refuses to write into a SQLite file that is no longer the one the path names.
+    void checkSameFile();
+    // Waits until a cancel sent for an earlier statement has reached the server, so that it
+    // cannot cancel the next one; run before every statement.
+    void settleCancel();
+
+    // Throws the staff's text for a failed statement; the watch tells a statement cut off by
+    // its limit from one the engine refused.
+    [[noreturn]] void fail(const QSqlError &error, const QueryWatchdog::Watch &watch,
+                           std::chrono::seconds limit);
+
     // Statements on this connection, released when it closes.
     void attach(AdoStatement *statement) { m_statements.append(statement); }
     void detach(AdoStatement *statement) { m_statements.removeOne(statement); }
 
 private:
+    struct PendingCancels;
+    struct FileIdentity
+    {
+        quint64 device;
+        quint64 inode;
+    };
+
     void open();
+    void openDriver(const QString &driver, const QString &provider);
     void close();
     void prepareCancel();
+    void applyWaitLimit();
+    void runTransactionStep(const QString &sqliteText, bool (QSqlDatabase::*step)());
 
     QString m_defaultProvider;
     QString m_connectionString;
     QString m_name;
     QSqlDatabase m_database; // looked up once: the registry takes a lock and a hash per look-up
-    QString m_password;
     Handler m_beforeConnect;
     Handler m_afterConnect;
     Dialect m_dialect = Dialect::Unknown;
+    QString m_description;
+    QString m_sqlitePath;
+    std::optional<FileIdentity> m_file;
+    std::chrono::seconds m_waitLimit = DefaultWaitLimit;
+    bool m_createMissingFile = false;
+    bool m_embeddedDefault = false;
+    bool m_wanted = false;
+    bool m_lost = false;
     bool m_inTransaction = false;
-    std::shared_ptr<void> m_cancelHandle;
+    bool m_committed = false;
     QList<AdoStatement *> m_statements;
+    std::shared_ptr<PendingCancels> m_pendingCancels;
     QueryWatchdog m_watchdog;
 };
+
+template<class Step>
+auto AdoConnection::retryingLostSession(Step &&step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const DatabaseError &error) {
+        if (error.fault() != Fault::ServerGone || m_inTransaction || !m_wanted)
+            throw;
+    }
+    close();
+    open();
+    return step();
+}
 
 } // namespace juntamesa

@@ -144,9 +144,13 @@ void AdoStatement::release()
     m_preparedFor.clear();
 }
 
+// The watch is armed before the statement is prepared: preparing takes the tables' locks.
 QSqlQuery &AdoStatement::run(bool forwardOnly)
 {
     QSqlDatabase db = m_connection.database();
+    const std::chrono::seconds limit = m_timeout.count() > 0 ? m_timeout : m_connection.waitLimit();
+    m_connection.settleCancel();
+    QueryWatchdog::Watch watch(&m_connection.watchdog(), limit);
     if (!m_query || m_preparedFor != db.connectionName()) {
         m_query.emplace(db);
         m_query->setForwardOnly(forwardOnly);
@@ -154,21 +158,14 @@ QSqlQuery &AdoStatement::run(bool forwardOnly)
         if (!m_query->prepare(m_positionalSql)) {
             const QSqlError error = m_query->lastError();
             release();
-            throwDatabaseError(error);
+            m_connection.fail(error, watch, limit);
         }
         m_preparedFor = db.connectionName();
     }
     for (int i = 0; i < m_placeholders.size(); ++i)
         m_query->bindValue(i, m_values.at(m_placeholders.at(i)));
-    QueryWatchdog::Watch watch(&m_connection.watchdog(), m_timeout);
-    if (!m_query->exec()) {
-        if (watch.fired()) {
-            throw DatabaseError(
-                QStringLiteral("A consulta excedeu o tempo limite de %1 segundos e foi cancelada.")
-                    .arg(m_timeout.count()));
-        }
-        throwDatabaseError(m_query->lastError());
-    }
+    if (!m_query->exec())
+        m_connection.fail(m_query->lastError(), watch, limit);
     return *m_query;
 }
 
@@ -180,7 +177,7 @@ AdoQuery::AdoQuery(AdoConnection &connection, QString sql, std::chrono::seconds 
 void AdoQuery::open()
 {
     close();
-    m_cursor = &run(true);
+    m_cursor = &connection().retryingLostSession([this]() -> QSqlQuery & { return run(true); });
 }
 
 void AdoQuery::close()
@@ -204,12 +201,14 @@ void AdoQuery::release()
 }
 
 AdoCommand::AdoCommand(AdoConnection &connection, QString sql)
-    : AdoStatement(connection, std::move(sql), std::chrono::seconds {0})
+    : AdoStatement(connection, std::move(sql), UseWaitLimit)
 {
 }
 
 int AdoCommand::execute()
 {
+    if (!connection().inTransaction())
+        connection().checkSameFile();
     QSqlQuery &query = run(true);
     const int rows = query.numRowsAffected();
     query.finish();

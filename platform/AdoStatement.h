@@ -34,6 +34,9 @@ public:
     void setParameter(const QString &name, const QVariant &value);
     QVariant parameter(const QString &name) const;
 
+    // A statement without a limit of its own waits as long as its connection's limit.
+    static constexpr std::chrono::seconds UseWaitLimit {0};
+
     std::chrono::seconds timeout() const { return m_timeout; }
     Dialect dialect() const;
 
@@ -63,9 +66,7 @@ private:
 class AdoQuery : public AdoStatement
 {
 public:
-    static constexpr std::chrono::seconds DefaultTimeout {30};
-
-    AdoQuery(AdoConnection &connection, QString sql, std::chrono::seconds timeout = DefaultTimeout);
+    AdoQuery(AdoConnection &connection, QString sql, std::chrono::seconds timeout = UseWaitLimit);
 
     void open();
     void close();
@@ -77,7 +78,8 @@ private:
     QSqlQuery *m_cursor = nullptr;
 };
 
-// A command: runs without a time limit and returns the number of rows it touched.
+// A command: runs within its connection's wait limit and returns the number of rows it touched.
+// Outside a transaction it first checks that a SQLite file is still the one it opened.
 class AdoCommand : public AdoStatement
 {
 public:

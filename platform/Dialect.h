@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace juntamesa {
 
@@ -8,6 +9,10 @@ namespace juntamesa {
 enum class Dialect { Unknown, Oracle, MSSql, PostgreSQL, SQLite };
 
 QString dialectName(Dialect dialect);
+
+// The session settings that bound every wait of a connection to its limit in seconds: lock
+// waits and statements on the server's side, the busy wait on SQLite's.
+QStringList waitLimitStatements(Dialect dialect, int seconds);
 
 // One statement written for each engine. Every difference of SQL between the engines lives in
 // one of these, next to the statement it belongs to.

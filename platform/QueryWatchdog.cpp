@@ -13,10 +13,16 @@ QueryWatchdog::~QueryWatchdog()
         m_thread.join();
 }
 
-void QueryWatchdog::setCancel(Cancel cancel)
+void QueryWatchdog::setCancel(Action cancel)
 {
     std::lock_guard lock(m_mutex);
     m_cancel = std::move(cancel);
+}
+
+void QueryWatchdog::setAbandon(Action abandon)
+{
+    std::lock_guard lock(m_mutex);
+    m_abandon = std::move(abandon);
 }
 
 // Statements follow each other quickly; the thread is woken only when it sleeps without a
@@ -28,8 +34,9 @@ void QueryWatchdog::arm(std::chrono::seconds limit)
     {
         std::lock_guard lock(m_mutex);
         m_deadline = std::chrono::steady_clock::now() + limit;
-        m_armed = true;
+        m_stage = Stage::Cancel;
         m_fired = false;
+        m_abandoned = false;
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
         wake = m_idle;
@@ -41,27 +48,39 @@ void QueryWatchdog::arm(std::chrono::seconds limit)
 void QueryWatchdog::disarm()
 {
     std::lock_guard lock(m_mutex);
-    m_armed = false;
+    m_stage = Stage::Idle;
 }
 
 void QueryWatchdog::run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
-        if (!m_armed) {
+        if (m_stage == Stage::Idle) {
             m_idle = true;
             m_wake.wait(lock);
             m_idle = false;
             continue;
         }
         const auto deadline = m_deadline;
-        if (m_wake.wait_until(lock, deadline) == std::cv_status::timeout && m_armed
-            && std::chrono::steady_clock::now() >= m_deadline) {
-            m_armed = false;
-            m_fired = true;
-            if (m_cancel)
-                m_cancel();
-        }
+        if (m_wake.wait_until(lock, deadline) == std::cv_status::timeout && m_stage != Stage::Idle
+            && std::chrono::steady_clock::now() >= m_deadline)
+            act();
+    }
+}
+
+// At the limit the statement is cancelled; if it still runs after the grace, it is abandoned.
+void QueryWatchdog::act()
+{
+    if (m_stage == Stage::Cancel) {
+        m_fired = true;
+        m_stage = m_abandon ? Stage::Abandon : Stage::Idle;
+        m_deadline = std::chrono::steady_clock::now() + AbandonGrace;
+        if (m_cancel)
+            m_cancel();
+    } else {
+        m_abandoned = true;
+        m_stage = Stage::Idle;
+        m_abandon();
     }
 }
 
@@ -84,6 +103,14 @@ bool QueryWatchdog::Watch::fired() const
         return false;
     std::lock_guard lock(m_watchdog->m_mutex);
     return m_watchdog->m_fired;
+}
+
+bool QueryWatchdog::Watch::abandoned() const
+{
+    if (!m_watchdog)
+        return false;
+    std::lock_guard lock(m_watchdog->m_mutex);
+    return m_watchdog->m_abandoned;
 }
 
 } // namespace juntamesa

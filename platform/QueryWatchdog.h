@@ -8,20 +8,26 @@
 
 namespace juntamesa {
 
-// Cancels a running statement once it has taken longer than its limit. The statement runs on the
+// Ends a running statement once it has taken longer than its limit. The statement runs on the
 // caller's thread; the watchdog's own thread only calls the cancel function, which the engine
-// allows from another thread (PQcancel, sqlite3_interrupt).
+// allows from another thread (PQcancel, sqlite3_interrupt), and, when the server does not answer
+// the cancel either, the abandon function, which shuts the session's socket so that the
+// caller's wait for the server ends.
 class QueryWatchdog
 {
 public:
-    using Cancel = std::function<void()>;
+    using Action = std::function<void()>;
+
+    // How long a cancelled statement may take to answer before its session is abandoned.
+    static constexpr std::chrono::seconds AbandonGrace {2};
 
     QueryWatchdog() = default;
     ~QueryWatchdog();
     QueryWatchdog(const QueryWatchdog &) = delete;
     QueryWatchdog &operator=(const QueryWatchdog &) = delete;
 
-    void setCancel(Cancel cancel);
+    void setCancel(Action cancel);
+    void setAbandon(Action abandon);
     bool canCancel() const { return bool(m_cancel); }
 
     // Keeps watch for as long as it lives.
@@ -34,23 +40,29 @@ public:
         Watch &operator=(const Watch &) = delete;
 
         bool fired() const;
+        bool abandoned() const;
 
     private:
         QueryWatchdog *m_watchdog;
     };
 
 private:
+    enum class Stage { Idle, Cancel, Abandon };
+
     void arm(std::chrono::seconds limit);
     void disarm();
     void run();
+    void act(); // with the mutex held
 
-    Cancel m_cancel;
+    Action m_cancel;
+    Action m_abandon;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
     std::chrono::steady_clock::time_point m_deadline;
-    bool m_armed = false;
+    Stage m_stage = Stage::Idle;
     bool m_fired = false;
+    bool m_abandoned = false;
     bool m_stop = false;
     bool m_idle = false; // the thread waits with no deadline
 };

@@ -32,11 +32,7 @@ ResultVariant runDataServiceCall(bool transactional, Body &&body) noexcept
             }
         }
         try {
-            QString text = ADOExceptionMessage(error, module->adcJuntarMesa, QString());
-            // A failed group write rolled back whatever it had written.
-            if (transactional)
-                text += QStringLiteral(" Nada foi gravado.");
-            return text;
+            return dataServiceErrorText(error, module->adcJuntarMesa, transactional);
         } catch (...) {
             return QStringLiteral("Erro inesperado no serviço de dados.");
         }

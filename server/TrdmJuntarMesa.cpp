@@ -52,7 +52,7 @@ TrdmJuntarMesa::~TrdmJuntarMesa() = default;
 
 void TrdmJuntarMesa::adcJuntarMesaBeforeConnect(AdoConnection &)
 {
-    adcJuntarMesa.setConnectionString(GetStringConexVek(QString()));
+    useTerminalDatabase(adcJuntarMesa);
 }
 
 void TrdmJuntarMesa::adcJuntarMesaAfterConnect(AdoConnection &)

@@ -6,15 +6,28 @@
 
 namespace juntamesa {
 
+namespace {
+
+// Room left between a dialog and the edges of the screen's available area.
+constexpr int screenMargin = 8;
+
+QRect availableArea(const QWidget *parent)
+{
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
 void centreDialog(QDialog &dialog, const QWidget *parent)
 {
-    QRect area;
-    if (parent)
-        area = parent->frameGeometry();
-    else if (const QScreen *screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    if (area.isValid())
-        dialog.move(area.center() - dialog.rect().center());
+    const QRect area = availableArea(parent);
+    if (!area.isValid())
+        return;
+    const QSize room
+        = area.size().shrunkBy({screenMargin, screenMargin, screenMargin, screenMargin});
+    dialog.resize(dialog.size().boundedTo(room));
+    dialog.move(area.center() - dialog.rect().center());
 }
 
 } // namespace juntamesa

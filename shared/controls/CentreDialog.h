@@ -5,7 +5,8 @@ class QWidget;
 
 namespace juntamesa {
 
-// Places a dialog at the centre of its parent window, or of the primary screen without one.
+// Fits a dialog into the available area of its parent's screen (the primary screen without a
+// parent), shrinking it where it is larger, and places it at the area's centre.
 void centreDialog(QDialog &dialog, const QWidget *parent);
 
 } // namespace juntamesa

@@ -11,5 +11,8 @@ inline constexpr QColor confirmPicture {0x27, 0xAE, 0x60};
 inline constexpr QColor disabledFill {0xCC, 0xCC, 0xCC};
 inline constexpr QColor grey {0x80, 0x80, 0x80};
 inline constexpr QColor white {0xFF, 0xFF, 0xFF};
+// The current row of the list that does not have the keyboard.
+inline constexpr QColor mutedHighlight {0xF2, 0xD6, 0xCA};
+inline constexpr QColor mutedHighlightText {0x33, 0x33, 0x33};
 
 } // namespace juntamesa::ScreenColors

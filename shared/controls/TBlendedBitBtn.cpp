@@ -171,6 +171,18 @@ QSize TBlendedBitBtn::sizeHint() const
     return hint;
 }
 
+QRectF TBlendedBitBtn::pictureRect() const
+{
+    return placeContent(rect(), pictureSize(), captionSize(), stacksContent(), m_margin, m_spacing)
+        .picture;
+}
+
+QRectF TBlendedBitBtn::captionRect() const
+{
+    return placeContent(rect(), pictureSize(), captionSize(), stacksContent(), m_margin, m_spacing)
+        .caption;
+}
+
 void TBlendedBitBtn::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -179,13 +191,11 @@ void TBlendedBitBtn::paintEvent(QPaintEvent *)
     painter.setBrush(currentFill());
     painter.drawPath(shapePath(m_shape, rect()));
 
-    const ContentBoxes boxes
-        = placeContent(rect(), pictureSize(), captionSize(), stacksContent(), m_margin, m_spacing);
     if (const PicturePainter &picture = currentPicture())
-        picture(painter, boxes.picture);
+        picture(painter, pictureRect());
     painter.setFont(font());
     painter.setPen(currentFontColor());
-    painter.drawText(boxes.caption, Qt::AlignCenter | Qt::TextShowMnemonic, text());
+    painter.drawText(captionRect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
     if (hasFocus() && m_keyboardFocus)
         paintFocusRing(painter);
 }

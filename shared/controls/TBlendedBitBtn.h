@@ -69,6 +69,9 @@ public:
     void setSpacing(int spacing);
 
     QSize sizeHint() const override;
+    // Where the picture and the caption are drawn, in the button's coordinates.
+    QRectF pictureRect() const;
+    QRectF captionRect() const;
 
     // Whether the button shows its hint (tool tip) when the pointer rests on it.
     bool showHint() const { return m_showHint; }

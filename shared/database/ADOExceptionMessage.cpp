@@ -7,6 +7,8 @@ namespace juntamesa {
 
 namespace {
 
+const auto NothingWritten = QStringLiteral("Nada foi gravado.");
+
 QString describe(std::exception_ptr error)
 {
     try {
@@ -22,6 +24,18 @@ QString describe(std::exception_ptr error)
     }
 }
 
+const DatabaseError *databaseError(std::exception_ptr error, DatabaseError &storage)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError &e) {
+        storage = e;
+        return &storage;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 // A table put into a group by another terminal at the same moment trips the unique index on the
 // memberships; the staff need to know what happened, in their words.
 QString explained(const QString &text)
@@ -30,7 +44,7 @@ QString explained(const QString &text)
         && !text.contains(QStringLiteral("MESAJUNCAO.NRMESA"), Qt::CaseInsensitive))
         return text;
     return QStringLiteral("Uma das mesas já pertence a outro agrupamento (outro terminal a agrupou "
-                          "ao mesmo tempo). Nada foi gravado; confira as mesas e tente de novo. ")
+                          "ao mesmo tempo). Confira as mesas e tente de novo. ")
         + u'(' + text.trimmed() + u')';
 }
 
@@ -41,12 +55,32 @@ QString ADOExceptionMessage(std::exception_ptr error, const AdoConnection &conne
 {
     QString text = error ? explained(describe(error))
                          : QStringLiteral("Erro inesperado no serviço de dados.");
-    if (connection.isBroken())
-        text = QStringLiteral("A conexão com o banco de dados foi perdida; tente de novo. (")
-            + text.trimmed() + u')';
+    DatabaseError storage {QString()};
+    const DatabaseError *known = error ? databaseError(error, storage) : nullptr;
+    // An error that names no fault of its own, met on a session that is gone.
+    if (connection.isBroken() && (!known || known->fault() == Fault::Other))
+        text = staffText(Fault::ServerGone, connection.databaseDescription(), text.trimmed());
     if (!context.isEmpty())
         text = context + QStringLiteral(": ") + text;
     return connection.withoutPassword(text);
+}
+
+QString dataServiceErrorText(std::exception_ptr error, const AdoConnection &connection, bool writes)
+{
+    QString text = ADOExceptionMessage(error, connection, QString());
+    DatabaseError storage {QString()};
+    const DatabaseError *known = error ? databaseError(error, storage) : nullptr;
+    if (known && known->outcomeUnknown())
+        return text
+            + QStringLiteral(" A confirmação da gravação não chegou: confira as mesas antes de "
+                             "tentar de novo.");
+    if (!writes || connection.lastTransactionCommitted())
+        return text;
+    if (text.endsWith(u'.') || text.endsWith(u')'))
+        text += u' ';
+    else
+        text += QStringLiteral(". ");
+    return text + NothingWritten;
 }
 
 } // namespace juntamesa

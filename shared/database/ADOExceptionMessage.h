@@ -11,4 +11,9 @@ class AdoConnection;
 QString ADOExceptionMessage(std::exception_ptr error, const AdoConnection &connection,
                             const QString &context);
 
+// The text a failed data-service call answers: the error's text, followed by "Nada foi
+// gravado." once, when the call writes and nothing of it can have reached the database.
+QString dataServiceErrorText(std::exception_ptr error, const AdoConnection &connection,
+                             bool writes);
+
 } // namespace juntamesa

@@ -1,5 +1,7 @@
 #include "shared/database/GetStringConexVek.h"
 
+#include "platform/AdoConnection.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -45,6 +47,12 @@ QString GetStringConexVek(const QString &)
     if (!fromFile.isEmpty())
         return fromFile;
     return defaultConnectionString();
+}
+
+void useTerminalDatabase(AdoConnection &connection)
+{
+    const QString text = GetStringConexVek();
+    connection.setConnectionString(text, text == defaultConnectionString());
 }
 
 } // namespace juntamesa

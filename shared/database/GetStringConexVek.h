@@ -4,6 +4,8 @@
 
 namespace juntamesa {
 
+class AdoConnection;
+
 // The shared library's _GetStringConexVek: the whole connection string of the terminal's
 // database, asked before every connection attempt. In order: the environment variable
 // JUNTAMESA_CONEXAO; the first line of "juntamesa.conexao" beside the executable that is not
@@ -13,5 +15,9 @@ QString GetStringConexVek(const QString &unused = {});
 
 // The connection string of the embedded database; creates its directory.
 QString defaultConnectionString();
+
+// Points the connection at the terminal's database, as asked before every connection attempt;
+// only the embedded default may be created when its file does not exist.
+void useTerminalDatabase(AdoConnection &connection);
 
 } // namespace juntamesa

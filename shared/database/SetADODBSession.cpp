@@ -28,8 +28,8 @@ void SetADODBSession(AdoConnection &connection)
 {
     switch (connection.dialect()) {
     case Dialect::SQLite:
-        connection.execute(QStringLiteral("PRAGMA busy_timeout = %1").arg(SqliteBusyTimeoutMs));
         useWriteAheadLog(connection);
+        connection.execute(QStringLiteral("PRAGMA synchronous = FULL"));
         connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
         if (!hasSchema(connection))
             createSchema(connection);

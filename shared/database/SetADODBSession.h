@@ -4,14 +4,12 @@ namespace juntamesa {
 
 class AdoConnection;
 
-// Readies a connection just made. SQLite: write-ahead log, a busy timeout so that terminals
-// sharing the file wait for each other, and the schema on first use. PostgreSQL: UTF-8.
+// Readies a connection just made (the wait limits are already set). SQLite: write-ahead log with
+// synchronous FULL, so that a reported write survives a power loss on any SQLite build, foreign
+// keys, and the schema on first use. PostgreSQL: UTF-8.
 void SetADODBSession(AdoConnection &connection);
 
 // Tries to make the connection active; true when it is.
 bool TryConnect(AdoConnection &connection);
-
-// How long a SQLite writer waits for another terminal's transaction.
-inline constexpr int SqliteBusyTimeoutMs = 10000;
 
 } // namespace juntamesa

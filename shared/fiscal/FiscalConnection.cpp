@@ -16,36 +16,25 @@ AdoConnection &fiscalConnection()
 {
     static AdoConnection *const connection = [] {
         auto *created = new AdoConnection;
-        created->setBeforeConnect(
-            [](AdoConnection &self) { self.setConnectionString(GetStringConexVek()); });
+        created->setBeforeConnect([](AdoConnection &self) { useTerminalDatabase(self); });
         created->setAfterConnect([](AdoConnection &self) { SetADODBSession(self); });
         return created;
     }();
     return *connection;
 }
 
-// A session that no longer answers the simplest query was lost, rather than refusing the work.
-bool answers(AdoConnection &connection)
-{
-    try {
-        connection.execute(connection.dialect() == Dialect::Oracle
-                               ? QStringLiteral("SELECT 1 FROM DUAL")
-                               : QStringLiteral("SELECT 1"));
-        return true;
-    } catch (const DatabaseError &) {
-        return false;
-    }
-}
-
+// A session the server ended is made again before the work, or once after the work met it; a
+// server that does not answer is not asked twice, so that the wait stays within its limit.
 void runKeepingConnection(const std::function<void(AdoConnection &)> &work)
 {
     AdoConnection &connection = fiscalConnection();
     connection.setConnected(true);
+    connection.reconnectIfBroken();
     try {
         work(connection);
         return;
-    } catch (const DatabaseError &) {
-        if (answers(connection))
+    } catch (const DatabaseError &error) {
+        if (error.fault() != Fault::ServerGone || connection.inTransaction())
             throw;
     }
     connection.setConnected(false);
@@ -62,7 +51,7 @@ void onFiscalConnection(const QString &context, const std::function<void(AdoConn
     } catch (const DatabaseError &e) {
         throw DatabaseError(
             ADOExceptionMessage(std::current_exception(), fiscalConnection(), context),
-            e.nativeCode());
+            e.nativeCode(), e.fault());
     }
 }
 

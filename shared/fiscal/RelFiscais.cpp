@@ -2,6 +2,7 @@
 
 #include "platform/DatabaseError.h"
 #include "shared/controls/CentreDialog.h"
+#include "shared/controls/DialogKeyGuard.h"
 #include "shared/fiscal/LogControleAcess.h"
 #include "shared/fiscal/TerminalStore.h"
 
@@ -145,6 +146,7 @@ void RelFiscaisEntry()
     dialog.setModal(true);
     dialog.setStyleSheet(dialogStyle());
     buildContent(dialog);
+    new DialogKeyGuard(dialog);
     dialog.resize(760, 480);
     centreDialog(dialog, parent);
     dialog.exec();

@@ -1,6 +1,7 @@
 #include "shared/messages/DialogMessageService.h"
 
 #include "shared/controls/CentreDialog.h"
+#include "shared/controls/DialogKeyGuard.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -75,6 +76,19 @@ QHBoxLayout *buttonRow(QDialog &dialog, TTipoMsg tipo)
     return row;
 }
 
+// Wide enough that a stored text and its detail wrap in few lines, narrow enough that the box
+// fits a small screen at a large scale factor.
+int textWidth(const QDialog &dialog)
+{
+    constexpr int preferred = 400;
+    constexpr int frameAndMargins = 2 * 28 + 2 * 8;
+    const QScreen *screen = dialog.parentWidget() ? dialog.parentWidget()->screen()
+                                                  : QGuiApplication::primaryScreen();
+    if (!screen)
+        return preferred;
+    return qBound(200, screen->availableGeometry().width() - frameAndMargins, preferred);
+}
+
 void buildContent(QDialog &dialog, const QString &texto, const QString &titulo, TTipoMsg tipo,
                   const QString &detalhe)
 {
@@ -86,8 +100,10 @@ void buildContent(QDialog &dialog, const QString &texto, const QString &titulo, 
     if (!titulo.isEmpty())
         content->addWidget(textLabel(titulo, QStringLiteral("lblTitulo"), frame));
     QLabel *text = textLabel(texto, QStringLiteral("lblTexto"), frame);
-    text->setProperty("bloqueio", tipo == tmBloqueio);
-    text->setMinimumWidth(320);
+    // Every blocked operation looks the same, whatever kind the caller gave it.
+    text->setProperty("bloqueio",
+                      tipo == tmBloqueio || texto.startsWith(QStringLiteral("Operação bloqueada")));
+    text->setMinimumWidth(textWidth(dialog));
     content->addWidget(text);
     if (!detalhe.isEmpty()) {
         QLabel *detail = textLabel(detalhe, QStringLiteral("lblDetalhe"), frame);
@@ -110,6 +126,7 @@ bool showBox(const QString &texto, const QString &titulo, TTipoMsg tipo, const Q
     dialog.setModal(true);
     dialog.setStyleSheet(dialogStyle());
     buildContent(dialog, texto, titulo, tipo, detalhe);
+    new DialogKeyGuard(dialog);
     dialog.adjustSize();
     centreDialog(dialog, parent);
     const bool accepted = dialog.exec() == QDialog::Accepted;

@@ -1,4 +1,5 @@
 // Confirming a grouping on a real database: both paths, the audit-log entry and the seats.
+#include "PacketText.h"
 #include "ScreenFixture.h"
 #include "StoreBuilder.h"
 #include "client/TDBGrid.h"
@@ -15,9 +16,15 @@ using namespace juntamesa::testing;
 namespace {
 
 const QString CONF = QStringLiteral("Confirma o agrupamento das mesas?");
-const QString TRANSOK = QStringLiteral("Agrupamento realizado com sucesso.");
+// The success names the group written, after the stored text.
+QString transok(const QString &group)
+{
+    return QStringLiteral("Agrupamento realizado com sucesso. Agrupamento nº %1.").arg(group);
+}
 const QString OPEINV
     = QStringLiteral("Operação bloqueada. Mesas a serem agrupadas devem ser informadas.");
+const QString OPEINV_ONE
+    = OPEINV + QStringLiteral(" Um novo agrupamento precisa de pelo menos duas mesas.");
 const QString CONTA
     = QStringLiteral("Operação bloqueada. A conta do agrupamento já foi solicitada.");
 
@@ -91,7 +98,7 @@ TEST_P(Confirm, NewGroupRenumbersTheSeatsOfTheJoinedTables)
     EXPECT_EQ(recorder().events(),
               (QStringList {QStringLiteral("MSG ") + CONF,
                             QStringLiteral("LOG Mesas agrupadas: 03_02_01_"),
-                            QStringLiteral("MSG ") + TRANSOK}));
+                            QStringLiteral("MSG ") + transok(QStringLiteral("12"))}));
     ASSERT_EQ(recorder().auditEntries().size(), 1);
     EXPECT_EQ(
         recorder().auditEntries().first(),
@@ -140,10 +147,11 @@ TEST_P(Confirm, ALowerTableAddedLaterContinuesAfterTheSeatsAlreadyUsed)
     EXPECT_EQ(seat(QStringLiteral("V05"), QStringLiteral("2")), QStringLiteral("06"));
     EXPECT_EQ(groupCount(), 1);
     // On an addition the success message comes before the audit-log entry.
-    EXPECT_EQ(recorder().events(),
-              (QStringList {
-                  QStringLiteral("MSG ") + CONF, QStringLiteral("MSG ") + TRANSOK,
-                  QStringLiteral("LOG No agrupamento nº 12 foram adicionadas as mesas nº 03_.")}));
+    EXPECT_EQ(
+        recorder().events(),
+        (QStringList {
+            QStringLiteral("MSG ") + CONF, QStringLiteral("MSG ") + transok(QStringLiteral("12")),
+            QStringLiteral("LOG No agrupamento nº 12 foram adicionadas as mesas nº 03_.")}));
 }
 
 TEST_P(Confirm, AddingTwoTablesNamesThemInTheDetail)
@@ -233,11 +241,15 @@ TEST_P(Confirm, TooFewTablesAreRefusedWithoutCallingTheDataService)
         const char *why;
         QString group;
         QStringList tables;
+        QString refusal;
     };
     const Case cases[] = {
-        {"a new group from an empty selection", QString(), {}},
-        {"a new group from a single table", QString(), {QStringLiteral("01")}},
-        {"an addition from an empty selection", QStringLiteral("4"), {}},
+        {"a new group from an empty selection", QString(), {}, OPEINV},
+        {"a new group from a single table says two are needed",
+         QString(),
+         {QStringLiteral("01")},
+         OPEINV_ONE},
+        {"an addition from an empty selection", QStringLiteral("4"), {}, OPEINV},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -250,7 +262,7 @@ TEST_P(Confirm, TooFewTablesAreRefusedWithoutCallingTheDataService)
             click(form.sbtConfirmar);
             EXPECT_TRUE(form.isVisible());
         });
-        EXPECT_EQ(recorder().texts(), QStringList {OPEINV});
+        EXPECT_EQ(recorder().texts(), QStringList {c.refusal});
         EXPECT_EQ(recorder().messages().first().tipo, tmBloqueio);
     }
     EXPECT_EQ(groupCount(), 1);
@@ -379,7 +391,7 @@ TEST_P(Confirm, AStoreWithoutGroupsAfterTheWriteIsToldSoInWords)
     });
     EXPECT_EQ(recorder().texts(),
               (QStringList {
-                  CONF, TRANSOK,
+                  CONF, transok(QStringLiteral("99")),
                   QStringLiteral("Nenhum agrupamento de mesas foi encontrado para esta loja.")}));
 }
 

@@ -40,6 +40,7 @@ namespace {
 
 const QColor accent(0xCC, 0x5B, 0x2C);
 const QColor disabledGrey(0xCC, 0xCC, 0xCC);
+const QColor muted(0xF2, 0xD6, 0xCA);
 const QString opeInv
     = QStringLiteral("Operação bloqueada. Mesas a serem agrupadas devem ser informadas.");
 
@@ -118,7 +119,7 @@ protected:
     }
 };
 
-TEST_P(ScreenLayout, TheFormIsAFramelessBlackDialogCentredOnThePrimaryScreen)
+TEST_P(ScreenLayout, TheFormIsAFramelessBlackDialogCentredOnThePrimaryScreensAvailableArea)
 {
     onScreen([](TfrmJuntarMesa &form) {
         EXPECT_EQ(form.size(), QSize(460, 290));
@@ -126,7 +127,7 @@ TEST_P(ScreenLayout, TheFormIsAFramelessBlackDialogCentredOnThePrimaryScreen)
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Agrupar Mesas"));
         EXPECT_EQ(form.parentWidget(), nullptr);
         EXPECT_EQ(form.palette().color(QPalette::Window), QColor(Qt::black));
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_EQ(form.geometry().topLeft(),
                   screen.topLeft()
                       + QPoint((screen.width() - 460) / 2, (screen.height() - 290) / 2));
@@ -168,7 +169,15 @@ TEST_P(ScreenLayout, ComponentsStandAtTheirPlacesInCreationOrderWithThePanelsOnT
             expectedOrder.append(place.widget);
             EXPECT_EQ(place.widget->parentWidget(), &form) << place.name;
             EXPECT_TRUE(place.widget->isVisible()) << place.name;
-            if (!place.geometry.isNull()) {
+            if (place.geometry.isNull())
+                continue;
+            if (qobject_cast<QLabel *>(place.widget) && place.geometry.width() < 10) {
+                // A letter stands at its place and widens only where its drawing needs room.
+                const QRect g = place.widget->geometry();
+                EXPECT_EQ(g.topLeft(), place.geometry.topLeft()) << place.name;
+                EXPECT_EQ(g.height(), place.geometry.height()) << place.name;
+                EXPECT_GE(g.width(), place.geometry.width()) << place.name;
+            } else {
                 EXPECT_EQ(place.widget->geometry(), place.geometry) << place.name;
             }
         }
@@ -266,7 +275,7 @@ TEST_P(ScreenLayout, TheRenderedScreenHasTheLayoutsColours)
             {"grouped grid's title background", {276, 50}, accent},
             {"title row beyond the column is the grid's white", {172, 50}, Qt::white},
             {"grid cells' white background", {100, 250}, Qt::white},
-            {"current row stays highlighted without focus", {94, 70}, accent},
+            {"the list without the keyboard shows its current row muted", {94, 70}, muted},
         };
         for (const Pixel &p : pixels)
             EXPECT_EQ(image.pixelColor(p.at).name(), p.color.name()) << p.why;

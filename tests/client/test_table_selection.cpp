@@ -1,21 +1,27 @@
 // The two table lists and the moves between them, key by key and click by click.
+#include "PacketText.h"
 #include "ScreenFixture.h"
 #include "StoreBuilder.h"
 #include "client/TDBGrid.h"
+#include "client/TableNumberSearch.h"
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
 #include "shared/controls/TBlendedBitBtn.h"
 
 #include <QApplication>
+#include <QPointingDevice>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
 
 namespace {
 
+// The refusal names the table after the stored text.
 const QString kAdvance = QStringLiteral("Operação bloqueada. A mesa informada já possui "
-                                        "adiantamento de conta.");
+                                        "adiantamento de conta. Mesa 06.");
 
 // One step the cashier takes: a letter typed wherever the focus is, or a button clicked.
 using Step = std::function<void(TfrmJuntarMesa &)>;
@@ -253,5 +259,294 @@ TEST_P(Moves, CtrlDeleteNeverReachesTheGrids)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Moves, ::testing::Values(Engine::SQLite), engineName);
+
+// Keys as the platform delivers them, to whatever has the focus.
+void typeOnScreen(TfrmJuntarMesa &form, const char *keys)
+{
+    for (const char *key = keys; *key; ++key) {
+        if (*key == ' ')
+            QTest::qWait(int(TypedNumber::pauseMs) + 300);
+        else
+            QTest::keyClick(form.windowHandle(), *key);
+    }
+}
+
+void pressOnScreen(TfrmJuntarMesa &form, Qt::Key key)
+{
+    QTest::keyClick(form.windowHandle(), key);
+}
+
+// Tables of one, two and three digits, in the list's text order 02, 05, 105, 12, 7.
+class Picking : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        StoreBuilder store(db());
+        for (const char *table : {"12", "02", "105", "7", "05"})
+            store.mesaOcupada(QString::fromLatin1(table));
+    }
+};
+
+TEST_P(Picking, TypedDigitsPickTheTableAsItsNumberReads)
+{
+    struct Case
+    {
+        const char *why;
+        const char *typed; // a blank is a pause
+        QString picked;
+        bool found = true;
+    };
+    const Case cases[] = {
+        {"5 finds 05", "5", QStringLiteral("05")},
+        {"two digits in a row make one number", "12", QStringLiteral("12")},
+        {"three digits find a three-digit table", "105", QStringLiteral("105")},
+        {"one digit finds a one-digit table", "7", QStringLiteral("7")},
+        {"a leading zero typed still finds 7", "07", QStringLiteral("7")},
+        {"a pause starts a new number", "1 2", QStringLiteral("02")},
+        {"a number no table has leaves the current row", "9", QStringLiteral("02"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        openScreen({}, [&](TfrmJuntarMesa &form) {
+            form.dbgMesaJun->setFocus();
+            typeOnScreen(form, c.typed);
+            EXPECT_EQ(currentOf(form.cdsMesaVen), c.picked);
+            EXPECT_EQ(form.dbgMesa->currentIndex().row(), form.cdsMesaVen.RecNo());
+            QWidget *keyboard = c.found ? form.dbgMesa : form.dbgMesaJun;
+            EXPECT_EQ(QApplication::focusWidget(), keyboard)
+                << "a picked table takes the keyboard to its list";
+            typeOnScreen(form, "a");
+            EXPECT_EQ(tablesOf(form.cdsMesaJun), QStringList {c.picked}) << "A moves it";
+        });
+    }
+}
+
+// The arrows: up and down move the current row of the list with the keyboard, left and right
+// take the keyboard from one list to the other; the list with the keyboard shows it.
+TEST_P(Moves, ArrowsReachEveryTableAndTheListWithTheKeyboardShowsIt)
+{
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        EXPECT_EQ(QApplication::focusWidget(), form.dbgMesa) << "the keyboard starts there";
+        pressOnScreen(form, Qt::Key_Down);
+        pressOnScreen(form, Qt::Key_Down);
+        EXPECT_EQ(currentOf(form.cdsMesaVen), QStringLiteral("03"));
+        typeOnScreen(form, "a");
+        pressOnScreen(form, Qt::Key_Up);
+        typeOnScreen(form, "a");
+        EXPECT_EQ(tablesOf(form.cdsMesaJun),
+                  (QStringList {QStringLiteral("02"), QStringLiteral("03")}));
+        pressOnScreen(form, Qt::Key_Right);
+        EXPECT_EQ(QApplication::focusWidget(), form.dbgMesaJun);
+        pressOnScreen(form, Qt::Key_Up);
+        EXPECT_EQ(currentOf(form.cdsMesaJun), QStringLiteral("02"));
+        EXPECT_EQ(currentOf(form.cdsMesaVen), QStringLiteral("06")) << "the other list stays";
+
+        // The style shades a focused row slightly: a colour within 16 of each channel counts.
+        const auto rowColour = [](TDBGrid *grid) {
+            const QRect row = grid->visualRect(grid->currentIndex());
+            const QImage image = grid->viewport()->grab().toImage();
+            const qreal dpr = image.devicePixelRatio();
+            const QColor c
+                = image.pixelColor((QPointF(row.left() + 10, row.center().y()) * dpr).toPoint());
+            for (const QColor &known : {QColor(0xCC, 0x5B, 0x2C), QColor(0xF2, 0xD6, 0xCA)}) {
+                if (qAbs(c.red() - known.red()) <= 16 && qAbs(c.green() - known.green()) <= 16
+                    && qAbs(c.blue() - known.blue()) <= 16)
+                    return known;
+            }
+            return c;
+        };
+        EXPECT_EQ(rowColour(form.dbgMesaJun).name(), QStringLiteral("#cc5b2c"))
+            << "the list with the keyboard: accent";
+        EXPECT_EQ(rowColour(form.dbgMesa).name(), QStringLiteral("#f2d6ca")) << "the other: muted";
+        typeOnScreen(form, "d");
+        EXPECT_EQ(tablesOf(form.cdsMesaJun), QStringList {QStringLiteral("03")});
+
+        pressOnScreen(form, Qt::Key_Left);
+        EXPECT_EQ(QApplication::focusWidget(), form.dbgMesa);
+        EXPECT_EQ(rowColour(form.dbgMesa).name(), QStringLiteral("#cc5b2c"));
+        EXPECT_EQ(rowColour(form.dbgMesaJun).name(), QStringLiteral("#f2d6ca"));
+        pressOnScreen(form, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), form.dbgMesa) << "Tab stays inside the grid";
+    });
+}
+
+// A finger on the screen: a tap, and a second tap at the same place soon after.
+class Finger
+{
+public:
+    explicit Finger(TfrmJuntarMesa &form) : m_form(form) { }
+
+    void tap(QWidget *widget, QPoint at)
+    {
+        const QPoint point = widget->mapTo(&m_form, at);
+        QTest::touchEvent(m_form.windowHandle(), device()).press(0, point, m_form.windowHandle());
+        QTest::touchEvent(m_form.windowHandle(), device()).release(0, point, m_form.windowHandle());
+        QTest::qWait(20);
+    }
+
+    void tapRow(TDBGrid *grid, int row)
+    {
+        tap(grid->viewport(), grid->visualRect(grid->model()->index(row, 0)).center());
+    }
+
+    void doubleTapRow(TDBGrid *grid, int row)
+    {
+        tapRow(grid, row);
+        tapRow(grid, row);
+    }
+
+private:
+    static QPointingDevice *device()
+    {
+        static QPointingDevice *screen = QTest::createTouchDevice();
+        return screen;
+    }
+
+    TfrmJuntarMesa &m_form;
+};
+
+TEST_P(Moves, ATapIsAClickAndADoubleTapMovesTheTable)
+{
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        Finger finger(form);
+        finger.tapRow(form.dbgMesa, 2);
+        EXPECT_EQ(currentOf(form.cdsMesaVen), QStringLiteral("03"))
+            << "a tap makes the row current";
+        EXPECT_TRUE(tablesOf(form.cdsMesaJun).isEmpty()) << "a single tap moves nothing";
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+
+        finger.doubleTapRow(form.dbgMesa, 1);
+        EXPECT_EQ(tablesOf(form.cdsMesaJun), QStringList {QStringLiteral("02")})
+            << "a double tap on an available table adds it";
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+
+        finger.tap(form.sbtAdicionarT, form.sbtAdicionarT->rect().center());
+        EXPECT_EQ(tablesOf(form.cdsMesaJun), all) << "a tap on a button is its click";
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+
+        finger.doubleTapRow(form.dbgMesaJun, 0);
+        EXPECT_EQ(tablesOf(form.cdsMesaJun),
+                  (QStringList {QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("06")}))
+            << "a double tap on a selected table removes it";
+        EXPECT_EQ(tablesOf(form.cdsMesaVen), QStringList {QStringLiteral("01")});
+
+        TDBGrid *grid = form.dbgMesa;
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QPoint row
+            = grid->viewport()->mapTo(&form, grid->visualRect(grid->model()->index(0, 0)).center());
+        QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, row);
+        EXPECT_TRUE(tablesOf(form.cdsMesaVen).isEmpty()) << "a double click adds as well";
+    });
+}
+
+// 44 tables: more than the list shows at once.
+class LongList : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        StoreBuilder store(db());
+        for (int n = 1; n <= 44; ++n)
+            store.mesaOcupada(QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')));
+    }
+};
+
+bool rowInSight(TDBGrid *grid, int row)
+{
+    const QRect seen = grid->viewport()->visibleRegion().boundingRect();
+    const QRect rect = grid->visualRect(grid->model()->index(row, 0));
+    return rect.isValid() && rect.top() >= seen.top() && rect.bottom() <= seen.bottom();
+}
+
+void wheel(QWidget *viewport, int notches)
+{
+    const QPointF at = viewport->rect().center();
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &event);
+}
+
+TEST_P(LongList, AWheelScrollNeverLeavesTheCurrentRowOutOfSight)
+{
+    struct Case
+    {
+        const char *why;
+        int startRow;
+        int notches; // negative: down the list
+    };
+    const Case cases[] = {
+        {"scrolled down past the current row", 0, -3},
+        {"scrolled back up past the current row", 43, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        openScreen({}, [&](TfrmJuntarMesa &form) {
+            form.cdsMesaVen.setRecNo(c.startRow);
+            const QString before = currentOf(form.cdsMesaVen);
+            wheel(form.dbgMesa->viewport(), c.notches);
+            ASSERT_NE(form.dbgMesa->verticalScrollBar()->value(),
+                      c.startRow == 0 ? 0 : form.dbgMesa->verticalScrollBar()->maximum())
+                << "the list scrolled";
+            const int row = form.cdsMesaVen.RecNo();
+            EXPECT_TRUE(rowInSight(form.dbgMesa, row)) << "row " << row;
+            EXPECT_NE(currentOf(form.cdsMesaVen), before) << "the current row moved with the view";
+            const QString seen = currentOf(form.cdsMesaVen);
+            typeOnScreen(form, "a");
+            EXPECT_EQ(tablesOf(form.cdsMesaJun), QStringList {seen})
+                << "A moves the table in sight";
+            EXPECT_TRUE(rowInSight(form.dbgMesa, form.cdsMesaVen.RecNo()));
+        });
+    }
+}
+
+// The lists scroll as rows come and go; that must not move the rows an operation walks.
+TEST_P(LongList, AddAllAndRemoveAllMoveEveryTableOfAScrolledList)
+{
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        const QStringList every = tablesOf(form.cdsMesaVen);
+        wheel(form.dbgMesa->viewport(), -5);
+        typeOnScreen(form, "b");
+        EXPECT_EQ(tablesOf(form.cdsMesaJun), every);
+        wheel(form.dbgMesaJun->viewport(), -5);
+        typeOnScreen(form, "c");
+        EXPECT_EQ(tablesOf(form.cdsMesaVen), every);
+        EXPECT_TRUE(tablesOf(form.cdsMesaJun).isEmpty());
+    });
+}
+
+TEST_P(LongList, ATouchScrollNeverLeavesTheCurrentRowOutOfSight)
+{
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        QWidget *viewport = form.dbgMesa->viewport();
+        QWindow *window = form.windowHandle();
+        static QPointingDevice *finger = QTest::createTouchDevice();
+        const QPoint x(viewport->width() / 3, 0);
+        QPoint at = viewport->mapTo(&form, x + QPoint(0, viewport->height() - 20));
+        QTest::touchEvent(window, finger).press(0, at, window);
+        for (int step = 0; step < 15; ++step) {
+            at -= QPoint(0, 10);
+            QTest::qWait(10);
+            QTest::touchEvent(window, finger).move(0, at, window);
+        }
+        QTest::touchEvent(window, finger).release(0, at, window);
+        QScrollBar *bar = form.dbgMesa->verticalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 3; })) << "the finger scrolled";
+        EXPECT_TRUE(rowInSight(form.dbgMesa, form.cdsMesaVen.RecNo()));
+        const QString seen = currentOf(form.cdsMesaVen);
+        EXPECT_NE(seen, QStringLiteral("01"));
+        typeOnScreen(form, "a");
+        EXPECT_EQ(tablesOf(form.cdsMesaJun), QStringList {seen}) << "A moves the table in sight";
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Picking, ::testing::Values(Engine::SQLite), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, LongList, ::testing::Values(Engine::SQLite), engineName);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "shared/messages/DialogMessageService.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -186,6 +187,22 @@ TEST_P(UndoScreen, ARefusedUndoShowsWhyAndEscLeavesWithNothingWritten)
     EXPECT_TRUE(recorder().messages().first().texto.contains(
         QStringLiteral("O agrupamento 77 não existe nesta loja.")));
     EXPECT_EQ(seats(), Grouped);
+}
+
+TEST_P(UndoScreen, AHeldEnterUndoesNothing)
+{
+    party();
+    groupAll();
+    const QString group = groupOfTable01();
+    recorder().clear();
+    openUndo(group, [&](TfrmDesfazJuncao &form) {
+        QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&form, &repeated);
+        QTest::keyClick(&form, Qt::Key_Escape);
+    });
+    EXPECT_EQ(seats(), Grouped);
+    EXPECT_EQ(groupOfTable01(), group);
+    EXPECT_TRUE(recorder().auditEntries().isEmpty());
 }
 
 // Confirms the given tables (all when empty) on the screen for the group, with the screen's own

@@ -128,8 +128,8 @@ TEST(DataModuleConnection, WithoutTheDataModuleEveryCallAnswersWithItsErrorText)
 
 namespace {
 
-// The server ends the screen's session (a restart, a dropped network): the call that meets it
-// says so and writes nothing, and the next call connects anew.
+// The server ends the screen's session between calls (a restart, a terminated backend): the
+// next call finds the session gone before it writes, connects anew and succeeds.
 TEST(DataModuleRecovery, ACallAfterALostSessionConnectsAgain)
 {
     TestDatabase db(Engine::PostgreSQL);
@@ -141,17 +141,11 @@ TEST(DataModuleRecovery, ACallAfterALostSessionConnectsAgain)
     db.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                            "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
 
-    const ResultVariant lost
+    const ResultVariant next
         = setICriaJuncao(QStringLiteral("0001"), QStringLiteral("01"), QStringLiteral("02_01_"));
-    ASSERT_TRUE(isErrorText(lost));
-    EXPECT_TRUE(std::get<QString>(lost).contains(
-        QStringLiteral("conexão com o banco de dados foi perdida")))
-        << std::get<QString>(lost).toStdString();
-    EXPECT_TRUE(std::get<QString>(lost).endsWith(QStringLiteral("Nada foi gravado.")));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")), QStringLiteral("0"));
-
-    EXPECT_TRUE(isEmptyResult(
-        setICriaJuncao(QStringLiteral("0001"), QStringLiteral("01"), QStringLiteral("02_01_"))));
+    EXPECT_TRUE(isEmptyResult(next))
+        << (isErrorText(next) ? std::get<QString>(next).toStdString() : std::string());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")), QStringLiteral("1"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM MESAJUNCAO")), QStringLiteral("2"));
     rdmJuntarMesa = nullptr;
 }

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -25,14 +26,15 @@ void ensureApplication()
         new QApplication(argc, argv);
 }
 
-// Acts on the message box from inside its modal loop; a box the action leaves open fails the
-// test and is closed, so a fault cannot hang the run.
+// Acts on the message box from inside its modal loop, once it takes keys; a box the action leaves
+// open fails the test and is closed, so a fault cannot hang the run.
 void whenDialogOpens(std::function<void(QDialog &)> act)
 {
     QTimer::singleShot(0, qApp, [act] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(dialog->objectName(), QStringLiteral("dlgMensagem"));
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->property("takesKeys").toBool(); }));
         act(*dialog);
         QTimer::singleShot(0, qApp, [open = QPointer<QDialog>(dialog)] {
             if (open && open->isVisible()) {
@@ -93,6 +95,72 @@ TEST_F(DialogMessageTest, KeyboardAnswers)
         SCOPED_TRACE(c.name);
         whenDialogOpens([&c](QDialog &dialog) { pressKey(dialog, c.key); });
         EXPECT_EQ(show(c.tipo), c.expected);
+    }
+}
+
+// Keys the cashier did not give the box: one typed ahead before it was shown a moment, one that
+// arrives by auto-repeat of a key held down. Neither answers; the next real key does.
+TEST_F(DialogMessageTest, OnlyAKeyGivenToTheShownBoxAnswers)
+{
+    const struct
+    {
+        const char *name;
+        bool early;
+    } cases[] = {
+        {"an Enter typed ahead before the box was shown a moment", true},
+        {"an Enter held down that arrives by auto-repeat", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stayedOpen = false;
+        QTimer::singleShot(0, qApp, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (!c.early) {
+                ASSERT_TRUE(
+                    QTest::qWaitFor([dialog] { return dialog->property("takesKeys").toBool(); }));
+            }
+            QWidget *focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"),
+                            !c.early);
+            QApplication::sendEvent(focus, &enter);
+            stayedOpen = dialog->isVisible();
+            ASSERT_TRUE(
+                QTest::qWaitFor([dialog] { return dialog->property("takesKeys").toBool(); }));
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Escape);
+        });
+        EXPECT_FALSE(show(tmPergunta)) << "Esc answered, not the Enter before it";
+        EXPECT_TRUE(stayedOpen);
+    }
+}
+
+// A blocked operation looks the same whatever kind its caller gave it.
+TEST_F(DialogMessageTest, EveryBlockedOperationHasTheSameLook)
+{
+    const struct
+    {
+        const char *name;
+        TTipoMsg tipo;
+        QString texto;
+        bool blocked;
+    } cases[] = {
+        {"a block", tmBloqueio, QStringLiteral("Operação bloqueada. Não há mesas ocupadas."), true},
+        {"a block shown as information", tmInformacao,
+         QStringLiteral("Operação bloqueada. A conta do agrupamento já foi solicitada."), true},
+        {"information", tmInformacao, QStringLiteral("Agrupamento realizado com sucesso."), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QColor textColour;
+        whenDialogOpens([&](QDialog &dialog) {
+            auto *label = dialog.findChild<QLabel *>(QStringLiteral("lblTexto"));
+            ASSERT_NE(label, nullptr);
+            textColour = label->palette().color(QPalette::WindowText);
+            dialog.reject();
+        });
+        show(c.tipo, c.texto);
+        EXPECT_EQ(textColour == QColor(0xCC, 0x5B, 0x2C), c.blocked)
+            << textColour.name().toStdString();
     }
 }
 

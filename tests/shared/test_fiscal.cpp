@@ -226,14 +226,16 @@ TEST_P(Fiscal, ListsTheStoresEntriesNewestFirst)
               QStringList {QStringLiteral("outra loja")});
 }
 
-// Acts on the fiscal menu from inside its modal loop; a menu the action leaves open fails the
-// test and is closed, so that a fault cannot hang the run.
+// Acts on the fiscal menu from inside its modal loop, once it takes keys; a menu the action leaves
+// open fails the test and is closed, so that a fault cannot hang the run.
 void whenMenuOpens(std::function<void(QDialog &)> act)
 {
     QTimer::singleShot(0, qApp, [act] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         ASSERT_EQ(dialog->objectName(), QStringLiteral("dlgMenuFiscal"));
+        // The menu takes keys only once it has been shown for a moment.
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->property("takesKeys").toBool(); }));
         act(*dialog);
         QTimer::singleShot(0, qApp, [open = QPointer<QDialog>(dialog)] {
             if (open && open->isVisible()) {

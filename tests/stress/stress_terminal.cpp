@@ -238,7 +238,7 @@ QString outcomeOf(const QList<ShownText> &shown, bool confirmed)
     bool refused = false;
     bool failed = false;
     for (const ShownText &m : shown) {
-        if (m.texto == kSucesso)
+        if (m.texto.startsWith(kSucesso))
             return QStringLiteral("success");
         if (m.texto.startsWith(QStringLiteral("Operação bloqueada"))
             || m.texto.contains(QStringLiteral("Conta")))

@@ -173,6 +173,19 @@ TestDatabase::TestDatabase(Engine engine) : m_engine(engine)
             return;
         }
     }
+    prepare();
+}
+
+TestDatabase::TestDatabase(const QString &sqliteFile)
+    : m_engine(Engine::SQLite)
+    , m_connectionString(QStringLiteral("Provider=SQLite;Data Source=") + sqliteFile)
+    , m_sqliteFile(sqliteFile)
+{
+    prepare();
+}
+
+void TestDatabase::prepare()
+{
     qputenv("JUNTAMESA_CONEXAO", m_connectionString.toUtf8());
     AdoConnection &connection = admin();
     if (!hasSchema(connection))
@@ -202,6 +215,7 @@ AdoConnection &TestDatabase::admin()
             : m_connectionString;
         m_admin = std::make_unique<AdoConnection>(QStringLiteral("SQLite"));
         m_admin->setConnectionString(text);
+        m_admin->setCreateMissingFile(true);
         m_admin->setConnected(true);
         SetADODBSession(*m_admin);
     }

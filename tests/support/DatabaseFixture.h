@@ -41,6 +41,8 @@ class TestDatabase
 {
 public:
     explicit TestDatabase(Engine engine);
+    // A SQLite database at the given path, created with the schema.
+    explicit TestDatabase(const QString &sqliteFile);
     ~TestDatabase();
 
     // Empty when the engine is there; otherwise why not.
@@ -50,6 +52,9 @@ public:
 
     // A connection of the test's own, for arranging rows and checking results.
     AdoConnection &admin();
+    // Closes the test's own connection (the next use opens it again), so that SQLite folds its
+    // write-ahead log into the file and leaves the file alone.
+    void closeAdmin() { m_admin.reset(); }
     void exec(const QString &sql);
     void execScript(const QStringList &statements);
     // All rows of a query, each value as text ("" for NULL); fails the test on an error.
@@ -57,6 +62,8 @@ public:
     QString scalar(const QString &sql);
 
 private:
+    void prepare();
+
     Engine m_engine;
     QString m_unavailable;
     QString m_connectionString;

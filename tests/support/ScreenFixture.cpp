@@ -213,7 +213,9 @@ QStringList tablesOf(ClientDataSet &dataSet)
 
 int runScreenTests(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // JUNTAMESA_TEST_PLATFORM picks another platform (a screen of a given size, a real display).
+    const QByteArray platform = qgetenv("JUNTAMESA_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

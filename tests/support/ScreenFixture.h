@@ -116,7 +116,8 @@ void click(QWidget *button);
 // The table numbers of a client data set, in its order.
 QStringList tablesOf(ClientDataSet &dataSet);
 
-// Runs GoogleTest inside a QApplication on Qt's offscreen platform.
+// Runs GoogleTest inside a QApplication on Qt's offscreen platform, or on the platform that
+// JUNTAMESA_TEST_PLATFORM names.
 int runScreenTests(int argc, char **argv);
 
 } // namespace juntamesa::testing

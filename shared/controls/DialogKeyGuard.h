@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+class QDialog;
+
+namespace juntamesa {
+
+// Keeps from a modal dialog the keys the cashier did not mean for it: a key that arrives by
+// auto-repeat (Enter held down on the screen behind), and any key before the dialog has been
+// shown, active, for a moment (keys typed ahead for the screen). Once the dialog takes keys its
+// property "takesKeys" is true. When the dialog closes, the window that was active before it
+// gets the keyboard back: without a window manager nobody else gives it back. It lives as a
+// child of the dialog.
+class DialogKeyGuard : public QObject
+{
+public:
+    static constexpr int settleMs = 250;
+
+    explicit DialogKeyGuard(QDialog &dialog);
+    ~DialogKeyGuard() override;
+
+    bool takesKeys() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool isForDialog(QObject *watched) const;
+    void noteShown();
+
+    // A widget pointer: the filter still sees events while the dialog is being destroyed.
+    QPointer<QWidget> m_dialog;
+    QPointer<QWidget> m_returnTo;
+    QElapsedTimer m_activeSince;
+};
+
+} // namespace juntamesa
