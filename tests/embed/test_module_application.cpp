@@ -6,6 +6,7 @@
 #include "shared/fiscal/FiscalConnection.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -95,6 +96,8 @@ TEST(ModuleApplication, NoScreenCanBeShownIsRefusedWithoutTouchingTheHost)
 TEST(ModuleApplication, TheKeptFiscalConnectionClosesOnRequest)
 {
     QTemporaryDir folder;
+    // The module opens a named SQLite file but never creates one; an empty file is a database.
+    QFile(folder.filePath(QStringLiteral("f.db"))).open(QIODevice::WriteOnly);
     const EnvironmentValue connection("JUNTAMESA_CONEXAO",
                                       QStringLiteral("Provider=SQLite;Data Source=%1")
                                           .arg(folder.filePath(QStringLiteral("f.db")))
