@@ -3,6 +3,7 @@
 #include "cli/GroupingRepair.h"
 #include "cli/PacketCommand.h"
 #include "cli/PacketTable.h"
+#include "cli/Progress.h"
 #include "cli/Synth.h"
 #include "db/DbSchema.h"
 #include "db/DemoTerminalContext.h"
@@ -88,17 +89,48 @@ const QMap<QString, Operation> &operations()
     return table;
 }
 
-void printUsage(QTextStream &err)
+void printUsage(QTextStream &stream)
 {
-    err << "uso: juntamesa [--format xml|table] OPERAÇÃO ARGUMENTOS...\n"
-           "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n"
-           "     juntamesa packet [--code-page PÁGINA] ARQUIVO   (XML ou binário)\n\n"
-           "A conexão vem de JUNTAMESA_CONEXAO, de juntamesa.conexao ao lado do executável ou\n"
-           "do banco SQLite embutido. Operações:\n";
+    stream << "uso: juntamesa [--format xml|table] OPERAÇÃO ARGUMENTOS...\n"
+              "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n"
+              "     juntamesa packet [--code-page PÁGINA] ARQUIVO   (XML ou binário)\n"
+              "     juntamesa --help | --version\n\n"
+              "A conexão vem de JUNTAMESA_CONEXAO, de juntamesa.conexao ao lado do executável ou\n"
+              "do banco SQLite embutido. Operações:\n";
     for (auto it = operations().cbegin(); it != operations().cend(); ++it)
-        err << "  " << it.key() << ' ' << it->arguments.join(u' ') << '\n';
-    err << "  getAdiantamento CDFILIAL CDLOJA NRMESA    (imprime S ou N)\n";
-    err << groupingRepairUsage();
+        stream << "  " << it.key() << ' ' << it->arguments.join(u' ') << '\n';
+    stream << "  getAdiantamento CDFILIAL CDLOJA NRMESA    (imprime S ou N)\n";
+    stream << groupingRepairUsage();
+}
+
+// The usage text followed by what a script needs to know: formats, connection and exit codes.
+void printHelp(QTextStream &out)
+{
+    printUsage(out);
+    out << "\nUma leitura imprime o pacote de dados em XML (--format table: uma tabela para\n"
+           "pessoas); uma escrita não imprime nada; getAdiantamento imprime S ou N.\n\n"
+           "Banco de dados:\n"
+           "  db init                  cria o esquema (SQLite ou PostgreSQL)\n"
+           "  db demo                  cria a loja de demonstração (filial 0001, loja 01) e o\n"
+           "                           contexto do terminal PARAMETROSVEK.CDS ao lado do programa\n"
+           "  db synth VENDAS_FECHADAS substitui a loja 0001/01 por 400 mesas e um histórico\n"
+           "                           de VENDAS_FECHADAS vendas fechadas (testes de carga)\n\n"
+           "String de conexão (Chave=Valor;...), a primeira que existir:\n"
+           "  1. a variável de ambiente JUNTAMESA_CONEXAO;\n"
+           "  2. a primeira linha de juntamesa.conexao ao lado do executável que não seja\n"
+           "     vazia nem comentário #;\n"
+           "  3. o banco SQLite ~/.local/share/juntamesa/juntamesa.db, criado no primeiro uso.\n"
+           "  Provider=SQLite;Data Source=ARQUIVO\n"
+           "  Provider=PostgreSQL;Host=...;Port=...;Database=...;User ID=...;Password=...\n"
+           "  Provider=MSDASQL;Driver={...};...   ou   Provider=MSDASQL;DSN=...\n"
+           "  Provider=MSDAORA.1;Data Source=...;User ID=...;Password=...   (Oracle)\n"
+           "  A senha nunca aparece em mensagens de erro.\n\n"
+           "Código de saída:\n"
+           "  0  a operação terminou\n"
+           "  1  a operação falhou; o texto do erro vai para a saída de erro\n"
+           "  2  uso incorreto (operação desconhecida, argumentos a mais ou a menos, número\n"
+           "     inválido); nada foi feito\n\n"
+           "Veja também: man juntamesa\n";
 }
 
 // The data module lives for one command, as it does for one use of the screen. Only "db init"
@@ -150,7 +182,8 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
     AdoConnection &connection = dm.module().adcJuntarMesa;
     createSchema(connection);
     if (synth) {
-        synthesizeStore(connection, closedSales);
+        Progress progress;
+        synthesizeStore(connection, closedSales, progress);
         out << "Loja sintética pronta: 400 mesas, " << closedSales << " vendas fechadas.\n";
         return Success;
     }
@@ -209,9 +242,17 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         }
         rest = rest.mid(2);
     }
-    if (rest.isEmpty() || rest.first() == QStringLiteral("--help")) {
+    if (rest.isEmpty()) {
         printUsage(err);
-        return rest.isEmpty() ? UsageError : Success;
+        return UsageError;
+    }
+    if (rest.size() == 1 && rest.first() == QStringLiteral("--help")) {
+        printHelp(out);
+        return Success;
+    }
+    if (rest.size() == 1 && rest.first() == QStringLiteral("--version")) {
+        out << "juntamesa " << JUNTAMESA_VERSION << '\n';
+        return Success;
     }
     try {
         if (rest.first() == QStringLiteral("db"))

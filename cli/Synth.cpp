@@ -1,5 +1,6 @@
 #include "cli/Synth.h"
 
+#include "cli/Progress.h"
 #include "db/DbSchema.h"
 #include "platform/AdoConnection.h"
 #include "platform/DatabaseError.h"
@@ -37,8 +38,20 @@ public:
     virtual ~BulkLoader() = default;
     virtual void exec(const char *sql) = 0;
     virtual void begin(std::string_view table, std::string_view columns, int count) = 0;
-    virtual void row(std::initializer_list<Field> fields) = 0;
     virtual void end() = 0;
+
+    void row(std::initializer_list<Field> fields)
+    {
+        writeRow(fields);
+        m_progress->step();
+    }
+    void setProgress(Progress &progress) { m_progress = &progress; }
+    Progress &progress() { return *m_progress; }
+
+private:
+    virtual void writeRow(std::initializer_list<Field> fields) = 0;
+
+    Progress *m_progress = &silentProgress();
 };
 
 class SqliteLoader : public BulkLoader
@@ -62,7 +75,7 @@ public:
         if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &m_insert, nullptr) != SQLITE_OK)
             fail();
     }
-    void row(std::initializer_list<Field> fields) override
+    void writeRow(std::initializer_list<Field> fields) override
     {
         int index = 0;
         for (const Field &field : fields) {
@@ -112,7 +125,7 @@ public:
         if (PQresultStatus(result.get()) != PGRES_COPY_IN)
             fail();
     }
-    void row(std::initializer_list<Field> fields) override
+    void writeRow(std::initializer_list<Field> fields) override
     {
         bool first = true;
         for (const Field &field : fields) {
@@ -168,12 +181,13 @@ std::unique_ptr<BulkLoader> loaderFor(AdoConnection &connection)
 class Digits
 {
 public:
-    Digits(long long value, int width, std::string_view prefix = {})
+    // Built from the prefix rather than assigned it: g++ 12 at -O3 warns falsely (-Wrestrict)
+    // about std::string::assign from a string_view.
+    Digits(long long value, int width, std::string_view prefix = {}) : m_text(prefix)
     {
         std::array<char, 24> raw {};
         const auto end = std::to_chars(raw.data(), raw.data() + raw.size(), value).ptr;
         const int length = int(end - raw.data());
-        m_text.assign(prefix);
         m_text.append(std::size_t(std::max(0, width - length)), '0');
         m_text.append(raw.data(), std::size_t(length));
     }
@@ -236,6 +250,7 @@ void clearStore(AdoConnection &connection)
 
 void loadTables(BulkLoader &loader)
 {
+    loader.progress().stage(QStringLiteral("Mesas"), TableCount);
     loader.exec("INSERT INTO LOJA (CDFILIAL, CDLOJA, NMLOJA, NRMESAPADRAO) "
                 "VALUES ('0001', '01', 'Restaurante Sintético', '0400')");
     loader.begin("MESA", "CDFILIAL,CDLOJA,NRMESA,NMMESA,IDSTMESAAUX", 5);
@@ -250,6 +265,8 @@ void loadTables(BulkLoader &loader)
 
 void loadOpenSales(BulkLoader &loader, long long openedAt)
 {
+    loader.progress().stage(QStringLiteral("Vendas abertas e agrupamentos"),
+                            OccupiedCount * (3 + ItemsPerOpenSale) + SynthGroupCount + 10);
     const std::string opened = timestamp(openedAt);
     loader.begin("VENDAREST", "CDFILIAL,CDLOJA,NRVENDAREST,NRMESA,DTHRABERMESA,NRPESMESAVEN", 6);
     for (int k = 0; k < OccupiedCount; ++k)
@@ -314,6 +331,7 @@ ClosedSale closedSale(int i, int count)
 
 void loadHistory(BulkLoader &loader, int count)
 {
+    loader.progress().stage(QStringLiteral("Vendas fechadas"), count);
     loader.begin("VENDAREST",
                  "CDFILIAL,CDLOJA,NRVENDAREST,NRMESA,DTHRABERMESA,DTHRFECHMESA,NRPESMESAVEN", 7);
     for (int i = 0; i < count; ++i) {
@@ -322,6 +340,7 @@ void loadHistory(BulkLoader &loader, int count)
                     Digits(i % 6 + 1, 1)});
     }
     loader.end();
+    loader.progress().stage(QStringLiteral("Comandas fechadas"), 3LL * count);
     loader.begin("COMANDAVEN", "CDFILIAL,CDLOJA,NRCOMANDA,NRVENDAREST,DSCOMANDA", 5);
     for (int i = 0; i < count; ++i) {
         const Digits sale(i + 1, 10);
@@ -331,6 +350,7 @@ void loadHistory(BulkLoader &loader, int count)
                         (t == 0 ? "RES MESA " : "MESA ") + table.text()});
     }
     loader.end();
+    loader.progress().stage(QStringLiteral("Itens fechados"), 6LL * count);
     loader.begin("ITCOMANDAVEN",
                  "CDFILIAL,CDLOJA,NRCOMANDA,NRPRODCOMVEN,NRVENDAREST,NRLUGARMESA,"
                  "CDPRODUTO",
@@ -349,6 +369,8 @@ void loadHistory(BulkLoader &loader, int count)
 
 void loadTillMovements(BulkLoader &loader, int count)
 {
+    loader.progress().stage(QStringLiteral("Movimentos de caixa"),
+                            (count + 19) / 20 + OccupiedCount / 12);
     loader.begin("MOVCAIXAMOB",
                  "CDFILIAL,CDCAIXA,NRSEQMOVMOB,NRVENDAREST,VRMOVIMENTO,DTHRMOVIMENTO", 6);
     int sequence = 0;
@@ -386,13 +408,14 @@ void dropSecondaryIndexes(AdoConnection &connection)
 
 } // namespace
 
-void synthesizeStore(AdoConnection &connection, int closedSales)
+void synthesizeStore(AdoConnection &connection, int closedSales, Progress &progress)
 {
     // A million sales take longer to load than a cashier's call may wait.
     connection.setWaitLimit(std::chrono::hours(1));
     if (!hasSchema(connection))
         createSchema(connection);
     std::unique_ptr<BulkLoader> loader = loaderFor(connection);
+    loader->setProgress(progress);
     const bool sqlite = connection.dialect() == Dialect::SQLite;
     loader->exec(sqlite ? "PRAGMA cache_size = -262144"
                         : "SET maintenance_work_mem = '512MB'; SET client_min_messages = warning");
@@ -405,13 +428,22 @@ void synthesizeStore(AdoConnection &connection, int closedSales)
         loadGroups(*loader);
         loadHistory(*loader, closedSales);
         loadTillMovements(*loader, closedSales);
+        progress.stage(QStringLiteral("Índices"), 0);
         createSchema(connection);
         loader->exec("COMMIT");
     } catch (...) {
+        progress.finish();
         loader->exec("ROLLBACK");
         throw;
     }
+    progress.stage(QStringLiteral("Estatísticas"), 0);
     loader->exec("ANALYZE");
+    progress.finish();
+}
+
+void synthesizeStore(AdoConnection &connection, int closedSales)
+{
+    synthesizeStore(connection, closedSales, silentProgress());
 }
 
 QStringList synthFreeOccupiedTables()

@@ -13,10 +13,16 @@ QStringList candidates()
     if (!named.isEmpty())
         return {named};
     const QDir here(QCoreApplication::applicationDirPath());
-    const QString file = QStringLiteral("libPkg_Dul47152.so");
-    return {
-        here.filePath(file), here.filePath(QStringLiteral("../lib/") + file),
-        here.filePath(QStringLiteral("../") + QStringLiteral(CMAKE_INSTALL_LIBDIR) + u'/' + file)};
+    const QStringList folders
+        = {QString(), QStringLiteral("../lib/"),
+           QStringLiteral("../") + QStringLiteral(CMAKE_INSTALL_LIBDIR) + u'/'};
+    // An installed module without its development files is found by its versioned name.
+    QStringList found;
+    for (const QString &folder : folders) {
+        for (const char *file : {"libPkg_Dul47152.so", "libPkg_Dul47152.so." JUNTAMESA_SOVERSION})
+            found.append(here.filePath(folder + QLatin1StringView(file)));
+    }
+    return found;
 }
 
 } // namespace

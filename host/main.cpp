@@ -3,6 +3,7 @@
 //   juntamesa-host --abrir [NRJUNMESA]    opens the screen at once; exits when it closes
 //   juntamesa-host --screenshot FILE [NRJUNMESA]
 //                                         writes a PNG of the screen as first shown and exits
+//   juntamesa-host --version              prints the version
 #include "ModuleLoader.h"
 #include "PosWindow.h"
 #include "ScreenshotTaker.h"
@@ -21,7 +22,8 @@ bool hasDisplay()
 
 int usage()
 {
-    std::fputs("uso: juntamesa-host [--abrir [NRJUNMESA] | --screenshot ARQUIVO.png [NRJUNMESA]]\n",
+    std::fputs("uso: juntamesa-host [--abrir [NRJUNMESA] | --screenshot ARQUIVO.png [NRJUNMESA] | "
+               "--version]\n",
                stderr);
     return 2;
 }
@@ -31,6 +33,10 @@ int usage()
 int main(int argc, char *argv[])
 {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QStringLiteral("--version")) {
+        std::puts("juntamesa-host " JUNTAMESA_VERSION);
+        return 0;
+    }
     const bool screenshot = mode == QStringLiteral("--screenshot");
     if (!mode.isEmpty() && mode != QStringLiteral("--abrir") && !screenshot)
         return usage();

@@ -1,6 +1,7 @@
 #include "client/ScreenCursor.h"
 #include "client/TfrmDesfazJuncao.h"
 #include "package/JuntaMesa.h"
+#include "package/ModuleApplication.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/messages/ErrorHandler.h"
 
@@ -64,14 +65,17 @@ extern "C" int CriaDesfazJuncao(const char *NrJunMesa)
 {
     const QString numero = QString::fromUtf8(NrJunMesa ? NrJunMesa : "");
     bool fechou = false;
-    juntamesa::runGuarded(
-        {QStringLiteral("CriaDesfazJuncao"), QStringLiteral("Pkg_Dul47152"), numero, QString()},
-        [&] {
-            if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-                throw std::logic_error("O programa anfitrião não tem interface gráfica para a "
-                                       "tela.");
-            juntamesa::CriaDesfazJuncao(numero);
-            fechou = true;
-        });
+    try {
+        // A host that is not a Qt program gets an application for the call, as CriaJuntaMesa.
+        const juntamesa::ModuleApplication application;
+        juntamesa::runGuarded(
+            {QStringLiteral("CriaDesfazJuncao"), QStringLiteral("Pkg_Dul47152"), numero, QString()},
+            [&] {
+                juntamesa::CriaDesfazJuncao(numero);
+                fechou = true;
+            });
+    } catch (const std::exception &e) {
+        qCritical("%s", e.what());
+    }
     return fechou ? 0 : 1;
 }

@@ -34,8 +34,8 @@ extern "C" {
 // new group). Errors are shown by the module's error handler; returns 0 after a normal close and
 // 1 when an error ended the call.
 int CriaJuntaMesa(const char *NrJunMesa);
-// The undo screen for a group number (UTF-8); the host must have its Qt application. Returns 0
-// after a normal close and 1 when an error ended the call.
+// The undo screen for a group number (UTF-8), in the host's Qt application or one made for the
+// call. Returns 0 after a normal close and 1 when an error ended the call.
 int CriaDesfazJuncao(const char *NrJunMesa);
 // Run the units' initialisation and finalisation; counted, so that only the first Initialize and
 // the Finalize that balances it act. Loading and unloading the module call them too.

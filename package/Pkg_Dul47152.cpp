@@ -2,12 +2,13 @@
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
 #include "package/JuntaMesa.h"
+#include "package/ModuleApplication.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/fiscal/FiscalServices.h"
 #include "shared/messages/DialogMessageService.h"
 #include "shared/messages/ErrorHandler.h"
 
-#include <QApplication>
+#include <QLoggingCategory>
 #include <memory>
 #include <stdexcept>
 
@@ -63,21 +64,9 @@ void CriaJuntaMesa(const QString &NrJunMesa)
 
 namespace {
 
-int unidades = 0;
+Q_LOGGING_CATEGORY(moduleLog, "juntamesa.module")
 
-// A host without a Qt application of its own gets one for the screen.
-void ensureApplication()
-{
-    if (QApplication::instance()) {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            throw std::logic_error("O programa anfitrião não tem interface gráfica para a tela.");
-        return;
-    }
-    static int argc = 1;
-    static char name[] = "juntamesa";
-    static char *argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-}
+int unidades = 0;
 
 // Loading the module runs the units' initialisation; unloading, their finalisation.
 struct UnitLifetime
@@ -94,12 +83,19 @@ int CriaJuntaMesa(const char *NrJunMesa)
 {
     const QString numero = QString::fromUtf8(NrJunMesa ? NrJunMesa : "");
     bool fechou = false;
-    juntamesa::runGuarded(
-        {QStringLiteral("CriaJuntaMesa"), QStringLiteral("Pkg_Dul47152"), numero, QString()}, [&] {
-            ensureApplication();
-            juntamesa::CriaJuntaMesa(numero);
-            fechou = true;
-        });
+    try {
+        // The application lives until the error handler has shown what ended the call.
+        const juntamesa::ModuleApplication application;
+        juntamesa::runGuarded(
+            {QStringLiteral("CriaJuntaMesa"), QStringLiteral("Pkg_Dul47152"), numero, QString()},
+            [&] {
+                juntamesa::CriaJuntaMesa(numero);
+                fechou = true;
+            });
+    } catch (const std::exception &e) {
+        // No screen can be shown, so neither can the error.
+        qCCritical(moduleLog).noquote() << QString::fromUtf8(e.what());
+    }
     return fechou ? 0 : 1;
 }
 
@@ -117,5 +113,6 @@ void Finalize()
     if (unidades == 0 || --unidades > 0)
         return;
     juntamesa::FinalizeCliUnit();
+    juntamesa::closeModuleConnections();
 }
 }
