@@ -2,6 +2,7 @@
 #include "server/DataServiceCall.h"
 #include "server/GroupWrites.h"
 #include "server/InsereMesasDaLista.h"
+#include "server/SettleLostCommit.h"
 #include "server/Srv_Dul47152.h"
 #include "server/Statements.h"
 #include "server/TableChangeNotice.h"
@@ -34,6 +35,19 @@ void reportWrittenBefore(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QStr
     dm.RollbackTrans();
 }
 
+// The COMMIT's reply was lost: the operation id tells whether the group was written. A write
+// that did not commit is said so, and one that did is reported as written, never as failed.
+void settleLostCommit(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
+                      const QUuid &operationId, const DatabaseError &lost, GroupingOutcome &outcome)
+{
+    const QString written = groupOfLostCommit(dm, CDFILIAL, CDLOJA, operationId, lost);
+    if (written.isEmpty())
+        throw DatabaseError(QStringLiteral("A conexão com o banco de dados caiu antes de a "
+                                           "gravação do agrupamento ser confirmada."));
+    outcome.NRJUNMESA = written;
+    outcome.grouped = groupMembers(dm, CDFILIAL, CDLOJA, written);
+}
+
 } // namespace
 
 // A new group with the listed tables that are still eligible, in one transaction; fewer than
@@ -61,7 +75,13 @@ ResultVariant setICriaJuncao(const QString &CDFILIAL, const QString &CDLOJA, con
             result.leftOut = leftOutTables(dm, CDFILIAL, CDLOJA, NRMESA, result.grouped);
             if (result.grouped.size() < 2)
                 refuseNewGroup(result.leftOut);
-            dm.CommitTrans();
+            try {
+                dm.CommitTrans();
+            } catch (const DatabaseError &lost) {
+                if (!lost.outcomeUnknown())
+                    throw;
+                settleLostCommit(dm, CDFILIAL, CDLOJA, operationId, lost, result);
+            }
             notifyTablesChanged(dm, CDFILIAL, CDLOJA);
         }
         if (outcome)

@@ -1,15 +1,17 @@
 // A group write whose session is cut on the network at its COMMIT: just before the COMMIT
-// reaches the server (it rolls back) or just after (it commits, its reply is lost). The terminal
-// cannot tell the two apart, so the answer never claims success nor that nothing was written;
-// the database holds the write once or not at all.
+// reaches the server (it rolls back) or just after (it commits, its reply is lost). A new group
+// is settled by its operation id on a new session: reported written or not written as the
+// database holds it. An addition leaves no row of its own, so its answer says to check the
+// tables. Either way the database holds the write once or not at all.
 #include "CommitCuttingProxy.h"
 #include "DatabaseFixture.h"
 #include "StoreBuilder.h"
 #include "platform/ConnectionString.h"
+#include "server/GroupingOutcome.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
 
-#include <functional>
+#include <QUuid>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -57,41 +59,59 @@ protected:
 
 using Cut = CommitCuttingProxy::Cut;
 
+// What the terminal is told: the outcome as the database holds it, or that it is unknown.
+enum class Answer { Written, NotWritten, Unknown };
+
 struct WriteCase
 {
     const char *name; // the fault the row catches
     Cut cut;
-    std::function<ResultVariant()> write;
+    bool addition; // to group 50, else a new group
+    const char *list;
     const char *tables;
     int members; // of the listed tables in a group afterwards
     int newGroups;
+    Answer answer;
 };
 
-TEST_F(CutCommit, AnUnknownOutcomeIsSaidSoAndNothingIsWrittenTwice)
+TEST_F(CutCommit, TheAnswerIsWhatTheDatabaseHoldsAndNothingIsWrittenTwice)
 {
     const WriteCase cases[] = {
-        {"new group cut before COMMIT said to be written or lost", Cut::BeforeCommitSent,
-         [] { return setICriaJuncao(F, L, QStringLiteral("02_01_")); }, "'01', '02'", 0, 0},
-        {"new group whose reply was lost said to be lost", Cut::AfterCommitSent,
-         [] { return setICriaJuncao(F, L, QStringLiteral("04_03_")); }, "'03', '04'", 2, 1},
-        {"addition cut before COMMIT said to be written or lost", Cut::BeforeCommitSent,
-         [] { return setInsereMesa(F, L, QStringLiteral("50"), QStringLiteral("06_05_")); },
-         "'05', '06'", 0, 0},
-        {"addition whose reply was lost said to be lost", Cut::AfterCommitSent,
-         [] { return setInsereMesa(F, L, QStringLiteral("50"), QStringLiteral("08_07_")); },
-         "'07', '08'", 2, 0},
+        {"new group cut before COMMIT said not written", Cut::BeforeCommitSent, false, "02_01_",
+         "'01', '02'", 0, 0, Answer::NotWritten},
+        {"new group whose reply was lost reported as written", Cut::AfterCommitSent, false,
+         "04_03_", "'03', '04'", 2, 1, Answer::Written},
+        {"addition cut before COMMIT said to be written or lost", Cut::BeforeCommitSent, true,
+         "06_05_", "'05', '06'", 0, 0, Answer::Unknown},
+        {"addition whose reply was lost said to be written or lost", Cut::AfterCommitSent, true,
+         "08_07_", "'07', '08'", 2, 0, Answer::Unknown},
     };
     for (const WriteCase &row : cases) {
         SCOPED_TRACE(row.name);
         const int groupsBefore
             = m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")).toInt();
+        const QString list = QString::fromLatin1(row.list);
+        GroupingOutcome outcome;
         m_proxy->arm(row.cut);
-        const ResultVariant result = row.write();
+        const ResultVariant result = row.addition
+            ? setInsereMesa(F, L, QStringLiteral("50"), list, QUuid::createUuid(), &outcome)
+            : setICriaJuncao(F, L, list, QUuid::createUuid(), &outcome);
         ASSERT_TRUE(m_proxy->cutDone()) << "the write sent no COMMIT through the proxy";
-        ASSERT_TRUE(isErrorText(result)) << "an outcome the terminal never saw reported as success";
-        const QString text = std::get<QString>(result);
-        EXPECT_TRUE(text.contains(QStringLiteral("confira as mesas"))) << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("Nada foi gravado"))) << text.toStdString();
+        const QString text = isErrorText(result) ? std::get<QString>(result) : QString();
+        switch (row.answer) {
+        case Answer::Written:
+            EXPECT_FALSE(isErrorText(result)) << text.toStdString();
+            EXPECT_FALSE(outcome.NRJUNMESA.isEmpty());
+            EXPECT_EQ(outcome.grouped.size(), 2);
+            break;
+        case Answer::NotWritten:
+            EXPECT_TRUE(text.contains(QStringLiteral("Nada foi gravado"))) << text.toStdString();
+            break;
+        case Answer::Unknown:
+            EXPECT_TRUE(text.contains(QStringLiteral("confira as mesas"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Nada foi gravado"))) << text.toStdString();
+            break;
+        }
         EXPECT_EQ(
             m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM MESAJUNCAO WHERE NRMESA IN (%1)")
                              .arg(QString::fromLatin1(row.tables)))
