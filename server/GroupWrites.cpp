@@ -5,6 +5,7 @@
 #include "platform/DatabaseError.h"
 #include "server/Statements.h"
 #include "server/TrdmJuntarMesa.h"
+#include "shared/database/TdtmVekProxCodigo.h"
 
 #include <QMap>
 #include <QSet>
@@ -16,24 +17,6 @@ namespace {
 
 // Our own column of JUNCAOMESA: the operation id of the confirmation that created the group.
 const QString OperationColumn = QStringLiteral("OPERATIONID");
-
-const DialectTexts SeedLockRow {
-    .oracle
-    = QStringLiteral(R"(INSERT INTO VEKPROXCODIGO (CDFILIAL, CDLOJA, CDCONTADOR, NRULTCODIGO)
-SELECT :P_CDFILIAL, :P_CDLOJA, 'NRJUNMESA', 0 FROM DUAL
-WHERE NOT EXISTS (SELECT 1 FROM VEKPROXCODIGO
-                  WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND CDCONTADOR = 'NRJUNMESA'))"),
-    .mssql = QStringLiteral(R"(INSERT INTO VEKPROXCODIGO (CDFILIAL, CDLOJA, CDCONTADOR, NRULTCODIGO)
-SELECT :P_CDFILIAL, :P_CDLOJA, 'NRJUNMESA', 0
-WHERE NOT EXISTS (SELECT 1 FROM VEKPROXCODIGO
-                  WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND CDCONTADOR = 'NRJUNMESA'))"),
-    .postgresql
-    = QStringLiteral(R"(INSERT INTO VEKPROXCODIGO (CDFILIAL, CDLOJA, CDCONTADOR, NRULTCODIGO)
-VALUES (:P_CDFILIAL, :P_CDLOJA, 'NRJUNMESA', 0) ON CONFLICT DO NOTHING)"),
-    .sqlite = QStringLiteral(R"(INSERT OR IGNORE INTO VEKPROXCODIGO
-   (CDFILIAL, CDLOJA, CDCONTADOR, NRULTCODIGO)
-VALUES (:P_CDFILIAL, :P_CDLOJA, 'NRJUNMESA', 0))"),
-};
 
 // Rewrites the counter with its own value: the row's write lock, nothing changed.
 const QString TakeLockRow = QStringLiteral(R"(UPDATE VEKPROXCODIGO
@@ -166,7 +149,7 @@ void lockGroupWrites(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString 
     bindStore(take, CDFILIAL, CDLOJA);
     if (take.execute() > 0)
         return;
-    AdoCommand seed(connection, SeedLockRow.forDialect(connection.dialect()));
+    AdoCommand seed(connection, TdtmVekProxCodigo::SeedCounterSql.forDialect(connection.dialect()));
     bindStore(seed, CDFILIAL, CDLOJA);
     seed.execute();
     take.execute();

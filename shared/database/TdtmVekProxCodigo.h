@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AdoStatement.h"
+#include "platform/Dialect.h"
 
 #include <QString>
 
@@ -20,6 +21,8 @@ public:
     QString PrxJuncaoMesa(const QString &CDFILIAL, const QString &CDLOJA);
 
     static constexpr int MaxLength = 10;
+    // Creates the store's counter row when it has none; writers that lock the row seed it too.
+    static const DialectTexts SeedCounterSql;
 
 private:
     qlonglong advanceCounter(const QString &CDFILIAL, const QString &CDLOJA);
