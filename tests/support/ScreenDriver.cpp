@@ -12,10 +12,11 @@
 
 namespace juntamesa::testing {
 
-ScreenRun driveScreen(const QString &NrJunMesa, const std::function<void(TfrmJuntarMesa &)> &script,
-                      const std::function<void(TfrmJuntarMesa &)> &leave, int tries)
+ScreenRun driveWindow(const std::function<void()> &entry, const std::function<QWidget *()> &current,
+                      const std::function<void(QWidget &)> &script,
+                      const std::function<void(QWidget &)> &leave, int tries)
 {
-    // The poll outlives this call when the screen never opens; it stops once the call is over.
+    // The poll outlives this call when the window never opens; it stops once the call is over.
     struct Poll
     {
         bool alive = true;
@@ -24,27 +25,27 @@ ScreenRun driveScreen(const QString &NrJunMesa, const std::function<void(TfrmJun
     };
     auto poll = std::make_shared<Poll>();
     auto step = std::make_shared<std::function<void()>>();
-    *step = [poll, script, leave, tries, weak = std::weak_ptr<std::function<void()>>(step)] {
-        if (!poll->alive || poll->ran)
-            return;
-        TfrmJuntarMesa *form = frmJuntarMesa;
-        if (form && form->isVisible() && QApplication::activeWindow() == form) {
-            poll->ran = true;
-            if (script)
-                script(*form);
-            if (frmJuntarMesa && frmJuntarMesa->isVisible())
-                leave(*frmJuntarMesa);
-            return;
-        }
-        if (++poll->tries < tries) {
-            if (auto next = weak.lock())
-                QTimer::singleShot(10, qApp, [next] { (*next)(); });
-        }
-    };
+    *step
+        = [poll, current, script, leave, tries, weak = std::weak_ptr<std::function<void()>>(step)] {
+              if (!poll->alive || poll->ran)
+                  return;
+              QWidget *window = current();
+              if (window && window->isVisible() && QApplication::activeWindow() == window) {
+                  poll->ran = true;
+                  script(*window);
+                  if (QWidget *left = current(); left && left->isVisible())
+                      leave(*left);
+                  return;
+              }
+              if (++poll->tries < tries) {
+                  if (auto next = weak.lock())
+                      QTimer::singleShot(10, qApp, [next] { (*next)(); });
+              }
+          };
     QTimer::singleShot(0, qApp, [step] { (*step)(); });
     ScreenRun run;
     try {
-        CriaJuntaMesa(NrJunMesa);
+        entry();
     } catch (const std::exception &e) {
         run.failed = true;
         run.error = QString::fromUtf8(e.what());
@@ -52,6 +53,18 @@ ScreenRun driveScreen(const QString &NrJunMesa, const std::function<void(TfrmJun
     poll->alive = false;
     run.ran = poll->ran;
     return run;
+}
+
+ScreenRun driveScreen(const QString &NrJunMesa, const std::function<void(TfrmJuntarMesa &)> &script,
+                      const std::function<void(TfrmJuntarMesa &)> &leave, int tries)
+{
+    return driveWindow([&] { CriaJuntaMesa(NrJunMesa); }, [] { return frmJuntarMesa; },
+                       [script](QWidget &form) {
+                           if (script)
+                               script(static_cast<TfrmJuntarMesa &>(form));
+                       },
+                       [leave](QWidget &form) { leave(static_cast<TfrmJuntarMesa &>(form)); },
+                       tries);
 }
 
 void pressKey(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers)

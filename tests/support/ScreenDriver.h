@@ -22,9 +22,15 @@ struct ScreenRun
     QString error; // the error's text as it was thrown
 };
 
-// Opens the screen through the entry and, once the screen is active, runs the script; a screen
-// still open afterwards is handed to leave. Polls for the active screen every 10 ms, at most
-// tries times. Needs no test framework: the stress terminal, a plain program, drives with it.
+// Runs a screen's entry and, once the window current gives is visible and active, runs the
+// script on it; a window still open afterwards is handed to leave. Polls for the active window
+// every 10 ms, at most tries times. Needs no test framework: the stress terminal, a plain
+// program, drives the screen with it.
+ScreenRun driveWindow(const std::function<void()> &entry, const std::function<QWidget *()> &current,
+                      const std::function<void(QWidget &)> &script,
+                      const std::function<void(QWidget &)> &leave, int tries);
+
+// The grouping screen opened through its entry, driven as above.
 ScreenRun driveScreen(const QString &NrJunMesa, const std::function<void(TfrmJuntarMesa &)> &script,
                       const std::function<void(TfrmJuntarMesa &)> &leave, int tries);
 
