@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "StoreBuilder.h"
 #include "client/TfrmJuntarMesa.h"
 #include "shared/fiscal/FiscalServices.h"
 #include "shared/terminal/TerminalContextPath.h"
@@ -94,6 +95,8 @@ void ScreenTest::SetUp()
     m_recorder = std::make_unique<ScreenRecorder>();
     setTerminalContextDirectory(m_folder.path());
     writeContext();
+    StoreBuilder store(*m_db);
+    arrange(store);
 }
 
 void ScreenTest::TearDown()
