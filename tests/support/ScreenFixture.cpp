@@ -140,7 +140,8 @@ int runScreenTests(int argc, char **argv)
     // JUNTAMESA_TEST_PLATFORM picks another platform (a screen of a given size, a real display).
     const QByteArray platform = qgetenv("JUNTAMESA_TEST_PLATFORM");
     qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
-    QApplication application(argc, argv);
+    GuardedApplication application(
+        argc, argv, [](const QString &report) { ADD_FAILURE() << report.toStdString(); });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
