@@ -5,7 +5,7 @@
 #include "platform/SqlServerEngine.h"
 #include "platform/SqliteEngine.h"
 
-#include <QSqlDriver>
+#include <span>
 
 namespace juntamesa {
 
@@ -16,51 +16,48 @@ namespace {
 class OtherEngine final : public DatabaseEngine
 {
 public:
+    bool serves(QSqlDriver::DbmsType) const override { return false; }
     Dialect dialect() const override { return Dialect::Unknown; }
     QString name() const override { return QStringLiteral("desconhecido"); }
     const QString &textOf(const DialectTexts &texts) const override { return texts.mssql; }
 };
 
-Dialect dialectOf(const QSqlDriver *driver)
+// Every engine the system knows; DatabaseEngine::of picks among them.
+std::span<const DatabaseEngine *const> knownEngines()
 {
-    switch (driver->dbmsType()) {
-    case QSqlDriver::Oracle:
-        return Dialect::Oracle;
-    case QSqlDriver::MSSqlServer:
-    case QSqlDriver::Sybase:
-        return Dialect::MSSql;
-    case QSqlDriver::PostgreSQL:
-        return Dialect::PostgreSQL;
-    case QSqlDriver::SQLite:
-        return Dialect::SQLite;
-    default:
-        return Dialect::Unknown;
-    }
+    static const DatabaseEngine *const engines[] = {
+        &SqliteEngine::instance(),
+        &PostgresEngine::instance(),
+        &SqlServerEngine::instance(),
+        &OracleEngine::instance(),
+    };
+    return engines;
+}
+
+const DatabaseEngine &otherEngine()
+{
+    static const OtherEngine engine;
+    return engine;
 }
 
 } // namespace
 
 const DatabaseEngine &DatabaseEngine::of(const QSqlDriver *driver)
 {
-    return of(dialectOf(driver));
+    for (const DatabaseEngine *engine : knownEngines()) {
+        if (engine->serves(driver->dbmsType()))
+            return *engine;
+    }
+    return otherEngine();
 }
 
 const DatabaseEngine &DatabaseEngine::of(Dialect dialect)
 {
-    switch (dialect) {
-    case Dialect::SQLite:
-        return SqliteEngine::instance();
-    case Dialect::PostgreSQL:
-        return PostgresEngine::instance();
-    case Dialect::MSSql:
-        return SqlServerEngine::instance();
-    case Dialect::Oracle:
-        return OracleEngine::instance();
-    case Dialect::Unknown:
-        break;
+    for (const DatabaseEngine *engine : knownEngines()) {
+        if (engine->dialect() == dialect)
+            return *engine;
     }
-    static const OtherEngine other;
-    return other;
+    return otherEngine();
 }
 
 } // namespace juntamesa

@@ -2,12 +2,12 @@
 
 #include "platform/Dialect.h"
 
+#include <QSqlDriver>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class QSqlDatabase;
-class QSqlDriver;
 
 namespace juntamesa {
 
@@ -18,12 +18,12 @@ class AdoConnection;
 // of the names it reports, how a running statement is cancelled and a lost session noticed, how
 // it learns of other sessions' changes, its schema script and its text of each statement.
 //
-// Adding an engine: write one class deriving from DatabaseEngine in platform/ (one header and one
-// source, as SqliteEngine), overriding what differs from the defaults here, and add it to
-// DatabaseEngine::of(Dialect) in DatabaseEngine.cpp, which maps the Qt driver's database type to
-// the engine. Give DialectTexts a text of its own only where the statements differ. An engine whose
-// schema this system creates names itself in schemaName() and marks its own lines in db/schema.sql
-// with "-- @name"; the build makes db/schema.name.sql from it.
+// Adding an engine: write one class deriving from DatabaseEngine in platform/ (a header and a
+// source, as SqliteEngine) that overrides what differs from the defaults here, and list it in
+// knownEngines() in DatabaseEngine.cpp. Only an engine whose SQL differs from every known one's
+// needs a Dialect value and a DialectTexts text of its own. An engine whose schema this system
+// creates returns its script's name from schemaName() and marks its own lines of db/schema.sql
+// (see db/CMakeLists.txt), which the build turns into the installed db/schema.NAME.sql.
 class DatabaseEngine
 {
 public:
@@ -43,6 +43,8 @@ public:
     static const DatabaseEngine &of(const QSqlDriver *driver);
     static const DatabaseEngine &of(Dialect dialect);
 
+    // True when the engine is the database behind a driver that reports this type.
+    virtual bool serves(QSqlDriver::DbmsType type) const = 0;
     virtual Dialect dialect() const = 0;
     // The engine's name as staff read it.
     virtual QString name() const = 0;

@@ -11,6 +11,7 @@ class OracleEngine final : public DatabaseEngine
 public:
     static const OracleEngine &instance();
 
+    bool serves(QSqlDriver::DbmsType type) const override { return type == QSqlDriver::Oracle; }
     Dialect dialect() const override { return Dialect::Oracle; }
     QString name() const override { return QStringLiteral("Oracle"); }
     const QString &textOf(const DialectTexts &texts) const override { return texts.oracle; }

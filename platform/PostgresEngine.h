@@ -13,6 +13,7 @@ class PostgresEngine final : public DatabaseEngine
 public:
     static const PostgresEngine &instance();
 
+    bool serves(QSqlDriver::DbmsType type) const override { return type == QSqlDriver::PostgreSQL; }
     Dialect dialect() const override { return Dialect::PostgreSQL; }
     QString name() const override { return QStringLiteral("PostgreSQL"); }
     const QString &textOf(const DialectTexts &texts) const override { return texts.postgresql; }

@@ -11,6 +11,10 @@ class SqlServerEngine final : public DatabaseEngine
 public:
     static const SqlServerEngine &instance();
 
+    bool serves(QSqlDriver::DbmsType type) const override
+    {
+        return type == QSqlDriver::MSSqlServer || type == QSqlDriver::Sybase;
+    }
     Dialect dialect() const override { return Dialect::MSSql; }
     QString name() const override { return QStringLiteral("SQL Server"); }
     const QString &textOf(const DialectTexts &texts) const override { return texts.mssql; }

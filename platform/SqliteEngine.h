@@ -12,6 +12,7 @@ class SqliteEngine final : public DatabaseEngine
 public:
     static const SqliteEngine &instance();
 
+    bool serves(QSqlDriver::DbmsType type) const override { return type == QSqlDriver::SQLite; }
     Dialect dialect() const override { return Dialect::SQLite; }
     QString name() const override { return QStringLiteral("SQLite"); }
     const QString &textOf(const DialectTexts &texts) const override;
