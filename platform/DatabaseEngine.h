@@ -21,9 +21,11 @@ class AdoConnection;
 // Adding an engine: write one class deriving from DatabaseEngine in platform/ (a header and a
 // source, as SqliteEngine) that overrides what differs from the defaults here, and list it in
 // knownEngines() in DatabaseEngine.cpp. Only an engine whose SQL differs from every known one's
-// needs a Dialect value and a DialectTexts text of its own. An engine whose schema this system
-// creates returns its script's name from schemaName() and marks its own lines of db/schema.sql
-// (see db/CMakeLists.txt), which the build turns into the installed db/schema.NAME.sql.
+// needs a Dialect value and a DialectTexts text of its own, and only one behind a Qt driver other
+// than the four known needs its provider in AdoConnection's settingsFor(). An engine whose schema
+// this system creates returns its script's name from schemaName() and marks its own lines of
+// db/schema.sql (see db/CMakeLists.txt), which the build turns into the installed
+// db/schema.NAME.sql.
 class DatabaseEngine
 {
 public:
