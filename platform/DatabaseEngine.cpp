@@ -44,8 +44,13 @@ const DatabaseEngine &otherEngine()
 
 const DatabaseEngine &DatabaseEngine::of(const QSqlDriver *driver)
 {
+    return of(driver->dbmsType());
+}
+
+const DatabaseEngine &DatabaseEngine::of(QSqlDriver::DbmsType type)
+{
     for (const DatabaseEngine *engine : knownEngines()) {
-        if (engine->serves(driver->dbmsType()))
+        if (engine->serves(type))
             return *engine;
     }
     return otherEngine();

@@ -43,6 +43,7 @@ public:
 
     // The engine of an open connection's driver: the one place that tells the engines apart.
     static const DatabaseEngine &of(const QSqlDriver *driver);
+    static const DatabaseEngine &of(QSqlDriver::DbmsType type);
     static const DatabaseEngine &of(Dialect dialect);
 
     // True when the engine is the database behind a driver that reports this type.
