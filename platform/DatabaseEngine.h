@@ -40,6 +40,8 @@ public:
     enum class TransactionStep { Begin, Commit, Rollback };
 
     virtual ~DatabaseEngine() = default;
+    DatabaseEngine(const DatabaseEngine &) = delete;
+    DatabaseEngine &operator=(const DatabaseEngine &) = delete;
 
     // The engine of an open connection's driver: the one place that tells the engines apart.
     static const DatabaseEngine &of(const QSqlDriver *driver);
@@ -78,8 +80,6 @@ public:
 
 protected:
     DatabaseEngine() = default;
-    DatabaseEngine(const DatabaseEngine &) = delete;
-    DatabaseEngine &operator=(const DatabaseEngine &) = delete;
 };
 
 } // namespace juntamesa
