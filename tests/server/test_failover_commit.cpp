@@ -1,11 +1,13 @@
 // A group write whose session is cut on the network at its COMMIT: just before the COMMIT
-// reaches the server (it rolls back) or just after (it commits, its reply is lost). A new group
-// is settled by its operation id on a new session: reported written or not written as the
-// database holds it. An addition leaves no row of its own, so its answer says to check the
-// tables. Either way the database holds the write once or not at all.
+// reaches the server (it rolls back) or just after (it commits, its reply is lost). The write is
+// settled by its operation id on a new session: reported written or not written as the database
+// holds it. A database that keeps no operation id with its memberships cannot settle an
+// addition, so its answer says to check the tables. Either way the database holds the write
+// once or not at all.
 #include "CommitCuttingProxy.h"
 #include "DatabaseFixture.h"
 #include "StoreBuilder.h"
+#include "db/DbSchema.h"
 #include "platform/ConnectionString.h"
 #include "server/GroupingOutcome.h"
 #include "server/Srv_Dul47152.h"
@@ -47,14 +49,28 @@ protected:
 
     void TearDown() override
     {
+        // The server shares one database per run: leave it with our schema whole.
+        if (m_restoreSchema)
+            createSchema(m_db->admin());
         delete rdmJuntarMesa;
         rdmJuntarMesa = nullptr;
         m_proxy.reset();
         m_db.reset();
     }
 
+    // A database whose memberships keep no operation id (the point-of-sale's own tables), until
+    // the test ends: the data module learns it on connecting.
+    void dropMembershipOperation()
+    {
+        m_db->exec(QStringLiteral("ALTER TABLE MESAJUNCAO DROP COLUMN OPERATIONID"));
+        m_restoreSchema = true;
+        rdmJuntarMesa->adcJuntarMesa.setConnected(false);
+        rdmJuntarMesa->adcJuntarMesa.setConnected(true);
+    }
+
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<CommitCuttingProxy> m_proxy;
+    bool m_restoreSchema = false;
 };
 
 using Cut = CommitCuttingProxy::Cut;
@@ -67,6 +83,7 @@ struct WriteCase
     const char *name; // the fault the row catches
     Cut cut;
     bool addition; // to group 50, else a new group
+    bool withoutMembershipOperation; // MESAJUNCAO has no OPERATIONID column
     const char *list;
     const char *tables;
     int members; // of the listed tables in a group afterwards
@@ -74,28 +91,49 @@ struct WriteCase
     Answer answer;
 };
 
+// The same confirmation sent again, as after a lost answer, writes nothing and reports the
+// write the database holds.
+void expectSentAgainFindsIt(const WriteCase &row, const QUuid &operation,
+                            const GroupingOutcome &first)
+{
+    const QString list = QString::fromLatin1(row.list);
+    GroupingOutcome again;
+    const ResultVariant result = row.addition
+        ? setInsereMesa(F, L, QStringLiteral("50"), list, operation, &again)
+        : setICriaJuncao(F, L, list, operation, &again);
+    EXPECT_FALSE(isErrorText(result));
+    EXPECT_TRUE(again.alreadyWritten);
+    EXPECT_EQ(again.NRJUNMESA, first.NRJUNMESA);
+    EXPECT_EQ(again.grouped, first.grouped);
+}
+
 TEST_F(CutCommit, TheAnswerIsWhatTheDatabaseHoldsAndNothingIsWrittenTwice)
 {
     const WriteCase cases[] = {
-        {"new group cut before COMMIT said not written", Cut::BeforeCommitSent, false, "02_01_",
-         "'01', '02'", 0, 0, Answer::NotWritten},
-        {"new group whose reply was lost reported as written", Cut::AfterCommitSent, false,
+        {"new group cut before COMMIT said not written", Cut::BeforeCommitSent, false, false,
+         "02_01_", "'01', '02'", 0, 0, Answer::NotWritten},
+        {"new group whose reply was lost reported as written", Cut::AfterCommitSent, false, false,
          "04_03_", "'03', '04'", 2, 1, Answer::Written},
-        {"addition cut before COMMIT said to be written or lost", Cut::BeforeCommitSent, true,
-         "06_05_", "'05', '06'", 0, 0, Answer::Unknown},
-        {"addition whose reply was lost said to be written or lost", Cut::AfterCommitSent, true,
-         "08_07_", "'07', '08'", 2, 0, Answer::Unknown},
+        {"addition cut before COMMIT said not written", Cut::BeforeCommitSent, true, false,
+         "06_05_", "'05', '06'", 0, 0, Answer::NotWritten},
+        {"addition whose reply was lost reported as written", Cut::AfterCommitSent, true, false,
+         "06_05_", "'05', '06'", 2, 0, Answer::Written},
+        {"addition without the membership column said to be written or lost", Cut::AfterCommitSent,
+         true, true, "08_07_", "'07', '08'", 2, 0, Answer::Unknown},
     };
     for (const WriteCase &row : cases) {
         SCOPED_TRACE(row.name);
+        if (row.withoutMembershipOperation)
+            dropMembershipOperation();
         const int groupsBefore
             = m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")).toInt();
         const QString list = QString::fromLatin1(row.list);
         GroupingOutcome outcome;
         m_proxy->arm(row.cut);
+        const QUuid operation = QUuid::createUuid();
         const ResultVariant result = row.addition
-            ? setInsereMesa(F, L, QStringLiteral("50"), list, QUuid::createUuid(), &outcome)
-            : setICriaJuncao(F, L, list, QUuid::createUuid(), &outcome);
+            ? setInsereMesa(F, L, QStringLiteral("50"), list, operation, &outcome)
+            : setICriaJuncao(F, L, list, operation, &outcome);
         ASSERT_TRUE(m_proxy->cutDone()) << "the write sent no COMMIT through the proxy";
         const QString text = isErrorText(result) ? std::get<QString>(result) : QString();
         switch (row.answer) {
@@ -103,6 +141,7 @@ TEST_F(CutCommit, TheAnswerIsWhatTheDatabaseHoldsAndNothingIsWrittenTwice)
             EXPECT_FALSE(isErrorText(result)) << text.toStdString();
             EXPECT_FALSE(outcome.NRJUNMESA.isEmpty());
             EXPECT_EQ(outcome.grouped.size(), 2);
+            expectSentAgainFindsIt(row, operation, outcome);
             break;
         case Answer::NotWritten:
             EXPECT_TRUE(text.contains(QStringLiteral("Nada foi gravado"))) << text.toStdString();
