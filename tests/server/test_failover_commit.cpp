@@ -12,8 +12,12 @@
 #include "server/GroupingOutcome.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
+#include "shared/fiscal/AuditOutbox.h"
+#include "shared/fiscal/FiscalConnection.h"
+#include "shared/fiscal/LogControleAcess.h"
 
 #include <QUuid>
+#include <optional>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -52,6 +56,7 @@ protected:
         // The server shares one database per run: leave it with our schema whole.
         if (m_restoreSchema)
             createSchema(m_db->admin());
+        closeFiscalConnection();
         delete rdmJuntarMesa;
         rdmJuntarMesa = nullptr;
         m_proxy.reset();
@@ -158,6 +163,54 @@ TEST_F(CutCommit, TheAnswerIsWhatTheDatabaseHoldsAndNothingIsWrittenTwice)
             row.members);
         EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")).toInt(),
                   groupsBefore + row.newGroups);
+    }
+}
+
+// The audit entry kept before a cut write, as the screen keeps it: a write settled as not written
+// drops it at once; one settled as written keeps it until it is written, and a terminal that
+// never writes it leaves it to the next drain, which writes it once.
+TEST_F(CutCommit, TheEntryKeptBeforeACutWriteFollowsWhatTheDatabaseHolds)
+{
+    const struct
+    {
+        const char *name;
+        Cut cut;
+        bool addition;
+        const char *list;
+        bool committed;
+    } cases[] = {
+        {"new group cut before COMMIT", Cut::BeforeCommitSent, false, "02_01_", false},
+        {"new group whose reply was lost", Cut::AfterCommitSent, false, "04_03_", true},
+        {"addition cut before COMMIT", Cut::BeforeCommitSent, true, "06_05_", false},
+        {"addition whose reply was lost", Cut::AfterCommitSent, true, "08_07_", true},
+    };
+    // The terminal's database is reached through the proxy.
+    const AuditOutbox outbox(AuditOutbox::directoryFor(qEnvironmentVariable("JUNTAMESA_CONEXAO")));
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString list = QString::fromLatin1(row.list);
+        const QUuid operation = QUuid::createUuid();
+        std::optional<AuditIntent> intent;
+        intent.emplace(operation, F, QStringLiteral("001"), QStringLiteral("AGR_MES"),
+                       QStringLiteral("0042"), QStringLiteral("João"), 0,
+                       QStringLiteral("Agrupamento de mesa."),
+                       QStringLiteral("Mesas agrupadas: ") + list, list);
+        m_proxy->arm(row.cut);
+        const ResultVariant result = row.addition
+            ? setInsereMesa(F, L, QStringLiteral("50"), list, operation, nullptr)
+            : setICriaJuncao(F, L, list, operation, nullptr);
+        ASSERT_EQ(isErrorText(result), !row.committed);
+        if (isErrorText(result))
+            intent->settle();
+        EXPECT_EQ(outbox.pending().size(), row.committed ? 1 : 0);
+        intent.reset();
+        EXPECT_EQ(drainAuditOutbox(), row.committed ? 1 : 0);
+        EXPECT_TRUE(outbox.isEmpty());
+        EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO WHERE "
+                                              "OPERATIONID = '%1'")
+                                   .arg(operation.toString(QUuid::WithoutBraces)))
+                      .toInt(),
+                  row.committed ? 1 : 0);
     }
 }
 
