@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -238,6 +239,37 @@ TEST_F(AuditOutage, AnEntryKeptBeforeAWriteThatNeverCommittedIsDropped)
     EXPECT_TRUE(outbox.isEmpty());
     EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO")),
               QStringLiteral("0"));
+}
+
+// A terminal that ended after the commit without its audit write: the next drain writes the kept
+// entry once, naming only the tables the write grouped (table 03 was in a group already).
+TEST_F(AuditOutage, AnEntryKeptBeforeACommittedWriteNamesTheTablesItGrouped)
+{
+    StoreBuilder(*m_db)
+        .mesaOcupada(QStringLiteral("01"))
+        .mesaOcupada(QStringLiteral("02"))
+        .mesaOcupada(QStringLiteral("03"))
+        .grupo(QStringLiteral("9"), {QStringLiteral("03")});
+    TrdmJuntarMesa module;
+    rdmJuntarMesa = &module;
+    const auto detach = qScopeGuard([] { rdmJuntarMesa = nullptr; });
+    module.adcJuntarMesa.setConnected(true);
+    const QUuid operation = QUuid::createUuid();
+    const QString list = QStringLiteral("03_02_01_");
+    {
+        const AuditIntent intent(operation, F, QStringLiteral("001"), QStringLiteral("AGR_MES"),
+                                 QStringLiteral("0042"), QStringLiteral("João"), 0,
+                                 QStringLiteral("Agrupamento de mesa."),
+                                 QStringLiteral("Mesas agrupadas: ") + list, list);
+        ASSERT_TRUE(intent.kept());
+        ASSERT_TRUE(succeeded(setICriaJuncao(F, L, list, operation, nullptr)));
+    }
+    EXPECT_EQ(drainAuditOutbox(), 1);
+    EXPECT_EQ(drainAuditOutbox(), 0);
+    EXPECT_EQ(m_db->rows(QStringLiteral("SELECT DSDETALHE FROM LOGCONTROLEACESSO WHERE "
+                                        "OPERATIONID = '%1'")
+                             .arg(operation.toString(QUuid::WithoutBraces))),
+              QList<QStringList> {{QStringLiteral("Mesas agrupadas: 02_01_")}});
 }
 
 } // namespace
