@@ -29,10 +29,7 @@ bool getAdiantamento(const QByteArray &CDFILIAL, const QByteArray &CDLOJA,
         query.setParameter(QStringLiteral("P_CDFILIAL"), fromWindows1252(CDFILIAL));
         query.setParameter(QStringLiteral("P_CDLOJA"), fromWindows1252(CDLOJA));
         query.setParameter(QStringLiteral("P_NRMESA"), fromWindows1252(NRMESA));
-        query.open();
-        const bool found = query.cursor().next();
-        query.close();
-        return found;
+        return findsRow(query);
     } catch (...) {
         return false;
     }
