@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <functional>
+#include <optional>
 
 namespace juntamesa {
 
@@ -88,6 +89,7 @@ private:
     void setLayoutValue(int &member, int value);
     const PicturePainter &currentPicture() const;
     QColor currentFill() const;
+    QColor pictureBackground(const QRectF &box) const;
     QColor currentFontColor() const;
     QSizeF pictureSize() const;
     QSizeF captionSize() const;
@@ -103,6 +105,7 @@ private:
     QColor m_disabledFontColor;
     PicturePainter m_picture;
     PicturePainter m_disabledPicture;
+    std::optional<ButtonSymbol> m_symbol; // pictures drawn from the cache of symbol pictures
     PicturePlacement m_placement = PicturePlacement::AboveCaption;
     int m_margin = -1;
     int m_spacing = 4;
