@@ -183,6 +183,30 @@ std::optional<DevicePlace> devicePlace(const QPainter &painter, const QRectF &bo
     return DevicePlace {pixel, device.topLeft() - QPointF(pixel), device.width(), transform.m11()};
 }
 
+// The key holds the values' bytes as they are, behind a prefix of its own: texts built from
+// numbers would cost more than the drawing they save.
+QString cacheKey(ButtonSymbol symbol, bool enabled, const DevicePlace &place,
+                 const QColor &background)
+{
+    struct Values
+    {
+        qreal side;
+        qreal ratio;
+        qreal x;
+        qreal y;
+        QRgb background;
+        qint16 symbol;
+        qint16 enabled;
+    };
+    const Values values {place.side,        place.ratio,    place.offset.x(), place.offset.y(),
+                         background.rgba(), qint16(symbol), qint16(enabled)};
+    static_assert(sizeof(Values) % sizeof(QChar) == 0);
+    static_assert(sizeof(Values) == 4 * sizeof(qreal) + sizeof(QRgb) + 2 * sizeof(qint16));
+    QString key = QStringLiteral("juntamesa-button:");
+    key.append(reinterpret_cast<const QChar *>(&values), sizeof(Values) / sizeof(QChar));
+    return key;
+}
+
 // The backdrop in whole pixels of the background colour and the picture drawn over it as it
 // would be drawn straight onto the device; the rest is left transparent.
 QPixmap pictureOnBackdrop(ButtonSymbol symbol, bool enabled, const DevicePlace &place,
@@ -220,14 +244,7 @@ void drawButtonPicture(QPainter &painter, const QRectF &box, ButtonSymbol symbol
         paintButtonPicture(painter, box, symbol, enabled);
         return;
     }
-    const QString key = QStringLiteral("juntamesa-button-%1-%2-%3-%4-%5-%6-%7")
-                            .arg(int(symbol))
-                            .arg(enabled)
-                            .arg(place->side)
-                            .arg(place->ratio)
-                            .arg(place->offset.x())
-                            .arg(place->offset.y())
-                            .arg(background.rgba());
+    const QString key = cacheKey(symbol, enabled, *place, background);
     QPixmap picture;
     if (!QPixmapCache::find(key, &picture)) {
         picture = pictureOnBackdrop(symbol, enabled, *place, background);

@@ -246,8 +246,13 @@ QColor TBlendedBitBtn::currentFill() const
 // The fill lies under the whole of a symbol's backdrop only where the shape holds it.
 QColor TBlendedBitBtn::pictureBackground(const QRectF &box) const
 {
-    const bool inside = shapePath(m_shape, rect()).contains(buttonPictureBackdrop(box, *m_symbol));
-    return inside ? currentFill() : QColor(Qt::transparent);
+    const BackdropFit fit {box, size(), m_shape, *m_symbol};
+    if (!m_backdropFit || !(m_backdropFit->first == fit)) {
+        const bool inside
+            = shapePath(m_shape, rect()).contains(buttonPictureBackdrop(box, *m_symbol));
+        m_backdropFit = std::make_pair(fit, inside);
+    }
+    return m_backdropFit->second ? currentFill() : QColor(Qt::transparent);
 }
 
 QColor TBlendedBitBtn::currentFontColor() const
