@@ -6,8 +6,12 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <optional>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace juntamesa {
 
@@ -254,6 +258,16 @@ public:
 
     QVariant value(int column) const { return valueOf(m_prepared->statement, column); }
 
+    // The text of a column as UTF-8, or nullopt when its value is not text.
+    std::optional<std::string_view> text(int column) const
+    {
+        sqlite3_stmt *statement = m_prepared->statement;
+        if (sqlite3_column_type(statement, column) != SQLITE_TEXT)
+            return std::nullopt;
+        const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return std::string_view(utf8, size_t(sqlite3_column_bytes(statement, column)));
+    }
+
 private:
     static std::chrono::seconds settled(AdoQuery &query)
     {
@@ -308,6 +322,35 @@ private:
     Prepared *m_prepared = nullptr;
 };
 
+// A column's text that repeats the row before's (the branch, the store, a group's number) shares
+// that row's value instead of decoding and allocating it again.
+class RepeatedText
+{
+public:
+    explicit RepeatedText(int columns) : m_last(columns) { }
+
+    QVariant value(const NativeRead &read, int column, FieldType type)
+    {
+        const std::optional<std::string_view> text = read.text(column);
+        if (!text)
+            return packetValue(read.value(column), type);
+        Last &last = m_last[column];
+        if (!last.value.isValid() || last.bytes != *text) {
+            last.bytes.assign(*text);
+            last.value = packetValue(read.value(column), type);
+        }
+        return last.value;
+    }
+
+private:
+    struct Last
+    {
+        std::string bytes;
+        QVariant value;
+    };
+    std::vector<Last> m_last;
+};
+
 } // namespace
 
 DataPacket readSqlitePacket(AdoQuery &query, const ProviderOptions &options)
@@ -317,11 +360,12 @@ DataPacket readSqlitePacket(AdoQuery &query, const ProviderOptions &options)
         bool hasRow = read.next();
         DataPacket packet(packetFields(read.described(hasRow, options), options));
         const int columns = packet.columnCount();
+        RepeatedText repeated(columns);
         for (; hasRow; hasRow = read.next()) {
             QList<QVariant> values;
             values.reserve(columns);
             for (int i = 0; i < columns; ++i)
-                values.append(packetValue(read.value(i), packet.fields().at(i).type));
+                values.append(repeated.value(read, i, packet.fields().at(i).type));
             packet.appendRow(std::move(values));
         }
         return packet;
