@@ -2,9 +2,9 @@
 
 #include "platform/AdoConnection.h"
 #include "platform/AdoStatement.h"
+#include "platform/SqliteEngine.h"
 
 #include <QDateTime>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <optional>
 #include <sqlite3.h>
@@ -185,10 +185,7 @@ StatementCache &cacheOf(AdoConnection &connection)
 {
     if (auto *cache = dynamic_cast<StatementCache *>(connection.sessionState()))
         return *cache;
-    const QVariant handle = connection.database().driver()->handle();
-    sqlite3 *session = qstrcmp(handle.typeName(), "sqlite3*") == 0
-        ? *static_cast<sqlite3 *const *>(handle.constData())
-        : nullptr;
+    sqlite3 *session = nativeSqlite(connection.database());
     if (!session)
         throw DatabaseError(QStringLiteral("A conexão com o banco de dados não está ativa."));
     auto cache = std::make_unique<StatementCache>(session);

@@ -3,6 +3,7 @@
 #include "platform/AdoConnection.h"
 #include "platform/AdoStatement.h"
 #include "platform/DataSetProvider.h"
+#include "platform/DatabaseEngine.h"
 #include "platform/SqlitePacketReader.h"
 
 #include <atomic>
@@ -29,7 +30,7 @@ DataPacket TDataSetProvider::Data()
 {
     ProviderOptions options;
     options.persistentFields = m_persistentFields;
-    options.upperCaseNames = m_query.dialect() == Dialect::PostgreSQL;
+    options.upperCaseNames = DatabaseEngine::of(m_query.dialect()).lowerCaseNames();
     if (readsFromEngine(m_query))
         return readSqlitePacket(m_query, options);
     if (!m_query.isOpen())
