@@ -5,6 +5,7 @@
 #include "package/JuntaMesa.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DataPacketFile.h"
+#include "platform/ScreenWait.h"
 #include "shared/fiscal/FiscalServices.h"
 #include "shared/terminal/TerminalContextPath.h"
 
@@ -159,7 +160,9 @@ QString ScreenTest::openScreen(const QString &NrJunMesa,
         if (!poll->alive || poll->ran)
             return;
         TfrmJuntarMesa *form = frmJuntarMesa;
-        if (form && form->isVisible() && QApplication::activeWindow() == form) {
+        // As a cashier, the script starts once the screen waits for nothing but them.
+        if (form && form->isVisible() && QApplication::activeWindow() == form
+            && !ScreenWait::active()) {
             poll->ran = true;
             if (poll->script)
                 poll->script(*form);

@@ -1,0 +1,188 @@
+#include "server/DataServiceSession.h"
+
+#include "platform/ScreenWait.h"
+#include "shared/database/GetStringConexVek.h"
+
+#include <QSqlDriver>
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace juntamesa {
+
+namespace {
+
+// The most parked at once: a terminal uses one connection string, a test run many.
+constexpr std::size_t MaxParked = 4;
+
+// The oldest first.
+using ParkedSessions = std::vector<std::unique_ptr<DataServiceSession>>;
+
+ParkedSessions *parked = nullptr;
+
+// Made at the first parking, when Qt SQL's registry of connections and its driver loader exist
+// already, so that at exit it closes the parked sessions before they go.
+ParkedSessions &parkingLot()
+{
+    static struct Lot
+    {
+        Lot() { parked = &sessions; }
+        ~Lot()
+        {
+            closeParkedSessions();
+            parked = nullptr;
+        }
+        ParkedSessions sessions;
+    } lot;
+    return lot.sessions;
+}
+
+const QString &connectionStringOf(const std::unique_ptr<DataServiceSession> &session)
+{
+    return session->connection.connectionString();
+}
+
+void waitBlocking(QObject *context, const std::function<void()> &task)
+{
+    std::mutex mutex;
+    std::condition_variable ran;
+    bool done = false;
+    QMetaObject::invokeMethod(
+        context,
+        [&] {
+            task();
+            const std::lock_guard lock(mutex);
+            done = true;
+            ran.notify_one();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(mutex);
+    ran.wait(lock, [&] { return done; });
+}
+
+} // namespace
+
+DataServiceThread::DataServiceThread() : m_context(new QObject)
+{
+    m_thread.setObjectName(QStringLiteral("juntamesa-dados"));
+    m_context->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+DataServiceThread::~DataServiceThread()
+{
+    // The thread deletes what was left for later as it ends.
+    m_context->deleteLater();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void DataServiceThread::run(const std::function<void()> &task)
+{
+    if (QThread::currentThread() == &m_thread) {
+        task();
+        return;
+    }
+    if (!onScreenThread()) {
+        waitBlocking(m_context, task);
+        return;
+    }
+    ScreenWait wait;
+    QMetaObject::invokeMethod(
+        m_context,
+        [&] {
+            task();
+            wait.finish();
+        },
+        Qt::QueuedConnection);
+    wait.run();
+}
+
+DataServiceSession::DataServiceSession(bool ownThread)
+    : m_thread(ownThread ? std::make_unique<DataServiceThread>() : nullptr)
+{
+}
+
+DataServiceSession::~DataServiceSession()
+{
+    try {
+        serve([this] { connection.setConnected(false); });
+    } catch (...) {
+        // Closing throws nothing the caller could act on.
+    }
+    m_thread.reset();
+}
+
+void DataServiceSession::serve(const std::function<void()> &task)
+{
+    if (!m_thread || !livesOnItsThread()) {
+        task();
+        return;
+    }
+    std::exception_ptr error;
+    ++m_waiting;
+    m_thread->run([&] {
+        try {
+            task();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    --m_waiting;
+    if (error)
+        std::rethrow_exception(error);
+}
+
+bool DataServiceSession::reusable() const
+{
+    return m_thread && connection.connected() && !connection.inTransaction() && livesOnItsThread();
+}
+
+// A connection opened by its caller on the caller's own thread stays there.
+bool DataServiceSession::livesOnItsThread() const
+{
+    return !connection.connected()
+        || connection.database().driver()->thread() == m_thread->thread();
+}
+
+std::unique_ptr<DataServiceSession> takeDataServiceSession()
+{
+    if (!onScreenThread())
+        return std::make_unique<DataServiceSession>(false);
+    if (parked) {
+        const auto found = std::ranges::find(*parked, GetStringConexVek(), connectionStringOf);
+        if (found != parked->end()) {
+            std::unique_ptr<DataServiceSession> session = std::move(*found);
+            parked->erase(found);
+            return session;
+        }
+    }
+    return std::make_unique<DataServiceSession>(true);
+}
+
+void returnDataServiceSession(std::unique_ptr<DataServiceSession> session)
+{
+    if (!session->reusable())
+        return;
+    // The handlers belong to the module that set them; the next module sets its own.
+    session->connection.setBeforeConnect({});
+    session->connection.setAfterConnect({});
+    ParkedSessions &lot = parkingLot();
+    std::erase_if(lot, [&](const std::unique_ptr<DataServiceSession> &other) {
+        return connectionStringOf(other) == connectionStringOf(session);
+    });
+    if (lot.size() == MaxParked)
+        lot.erase(lot.begin());
+    lot.push_back(std::move(session));
+}
+
+void closeParkedSessions()
+{
+    if (!parked)
+        return;
+    ParkedSessions closing;
+    closing.swap(*parked);
+}
+
+} // namespace juntamesa
