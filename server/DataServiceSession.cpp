@@ -3,6 +3,7 @@
 #include "platform/ScreenWait.h"
 #include "shared/database/GetStringConexVek.h"
 
+#include <QCoreApplication>
 #include <QSqlDriver>
 #include <algorithm>
 #include <condition_variable>
@@ -19,23 +20,19 @@ constexpr std::size_t MaxParked = 4;
 // The oldest first.
 using ParkedSessions = std::vector<std::unique_ptr<DataServiceSession>>;
 
+// Made at the first parking and never destroyed: the sessions close with the windows'
+// application (a thread whose application is gone takes no more tasks), by unloading and by the
+// balancing Finalize, never among the exit's destructors.
 ParkedSessions *parked = nullptr;
 
-// Made at the first parking, when Qt SQL's registry of connections and its driver loader exist
-// already, so that at exit it closes the parked sessions before they go.
 ParkedSessions &parkingLot()
 {
-    static struct Lot
-    {
-        Lot() { parked = &sessions; }
-        ~Lot()
-        {
-            closeParkedSessions();
-            parked = nullptr;
-        }
-        ParkedSessions sessions;
-    } lot;
-    return lot.sessions;
+    if (!parked)
+        parked = new ParkedSessions;
+    // Once, however many sessions are parked: the list of post routines is kept until then.
+    qRemovePostRoutine(closeParkedSessions);
+    qAddPostRoutine(closeParkedSessions);
+    return *parked;
 }
 
 const QString &connectionStringOf(const std::unique_ptr<DataServiceSession> &session)

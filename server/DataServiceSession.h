@@ -70,8 +70,8 @@ std::unique_ptr<DataServiceSession> takeDataServiceSession();
 // Parks a reusable session for the next module of the same connection string, in place of the
 // one parked for it before, and closes the oldest when too many are parked; closes any other.
 void returnDataServiceSession(std::unique_ptr<DataServiceSession> session);
-// Closes the parked sessions and ends their threads: run by unloading, by the balancing Finalize
-// and at exit.
+// Closes the parked sessions and ends their threads: run as the windows' application goes, by
+// unloading and by the balancing Finalize.
 void closeParkedSessions();
 
 } // namespace juntamesa
