@@ -8,6 +8,7 @@
 #include "client/ScreenCursor.h"
 #include "client/TDBGrid.h"
 #include "client/TfrmJuntarMesa.h"
+#include "platform/ScreenWait.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/controls/TBlendedBitBtn.h"
 #include "shared/messages/DialogMessageService.h"
@@ -553,7 +554,9 @@ TEST_P(WhileTheScreenWaits, NoLookRunsUnderAMessageBox)
         setMessageService(&boxes);
         QStringList sentWhileAsked;
         QStringList chosenWhileAsked;
-        QTimer::singleShot(0, &form, [&] {
+        // The question comes after the confirmation's first call, whose wait this step, which
+        // waits itself, must not run inside.
+        const auto answer = [&] {
             ASSERT_TRUE(eventually([] {
                 return QApplication::activeModalWidget() != nullptr
                     && QApplication::activeModalWidget()->objectName() == u"dlgMensagem"_s;
@@ -564,7 +567,16 @@ TEST_P(WhileTheScreenWaits, NoLookRunsUnderAMessageBox)
             sentWhileAsked = log.statements();
             chosenWhileAsked = tablesOf(form.cdsMesaJun);
             click(QApplication::activeModalWidget()->findChild<QPushButton *>(u"btnNao"_s));
+        };
+        QTimer asker;
+        asker.setInterval(10);
+        QObject::connect(&asker, &QTimer::timeout, &form, [&] {
+            if (ScreenWait::active())
+                return;
+            asker.stop();
+            answer();
         });
+        asker.start();
         click(form.sbtConfirmar);
         setMessageService(&recorder());
         EXPECT_TRUE(sentWhileAsked.isEmpty()) << sentWhileAsked.join(u'\n').toStdString();
