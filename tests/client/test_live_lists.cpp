@@ -697,6 +697,25 @@ TEST_P(Notifications, OurWritesAreHeardAtOnceAlsoAfterTheSessionWasLost)
     });
 }
 
+// The second opening takes up the first one's session, subscribed already, and hears as well.
+TEST_P(Notifications, ASecondOpeningOnTheSameSessionHearsThemToo)
+{
+    StoreBuilder store(db());
+    for (const QString &number : {u"01"_s, u"02"_s, u"03"_s})
+        store.mesaOcupada(number);
+    QString firstSession;
+    openScreen({},
+               [&](TfrmJuntarMesa &form) { firstSession = form.livePoller->listeningSession(); });
+    ASSERT_FALSE(firstSession.isEmpty());
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        LiveListPoller &poller = *form.livePoller;
+        EXPECT_EQ(poller.listeningSession(), firstSession) << "the session was taken up again";
+        poller.setInterval(std::chrono::hours(1));
+        otherTerminal({u"setICriaJuncao"_s, u"0001"_s, u"01"_s, u"02_01_"_s});
+        ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 1; }));
+    });
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Notifications, ::testing::Values(Engine::PostgreSQL), engineName);
 
 } // namespace
