@@ -14,6 +14,9 @@ namespace juntamesa {
 
 namespace {
 
+// How long the windows' thread waits for a call before it waits painting.
+constexpr std::chrono::milliseconds QuietWait {2};
+
 // The most parked at once: a terminal uses one connection string, a test run many.
 constexpr std::size_t MaxParked = 4;
 
@@ -40,24 +43,6 @@ const QString &connectionStringOf(const std::unique_ptr<DataServiceSession> &ses
     return session->connection.connectionString();
 }
 
-void waitBlocking(QObject *context, const std::function<void()> &task)
-{
-    std::mutex mutex;
-    std::condition_variable ran;
-    bool done = false;
-    QMetaObject::invokeMethod(
-        context,
-        [&] {
-            task();
-            const std::lock_guard lock(mutex);
-            done = true;
-            ran.notify_one();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock lock(mutex);
-    ran.wait(lock, [&] { return done; });
-}
-
 } // namespace
 
 DataServiceThread::DataServiceThread() : m_context(new QObject)
@@ -81,19 +66,39 @@ void DataServiceThread::run(const std::function<void()> &task)
         task();
         return;
     }
-    if (!onScreenThread()) {
-        waitBlocking(m_context, task);
-        return;
-    }
-    ScreenWait wait;
+    // Most calls end within a moment, before a wait that paints would be seen: the caller first
+    // waits on the condition alone, which costs a thread switch less each way.
+    struct Handover
+    {
+        std::mutex mutex;
+        std::condition_variable ran;
+        bool done = false;
+        ScreenWait *wait = nullptr;
+    } handover;
     QMetaObject::invokeMethod(
         m_context,
         [&] {
             task();
-            wait.finish();
+            const std::lock_guard lock(handover.mutex);
+            handover.done = true;
+            if (handover.wait)
+                handover.wait->finish();
+            handover.ran.notify_one();
         },
         Qt::QueuedConnection);
+    std::unique_lock lock(handover.mutex);
+    if (!onScreenThread()) {
+        handover.ran.wait(lock, [&] { return handover.done; });
+        return;
+    }
+    if (handover.ran.wait_for(lock, QuietWait, [&] { return handover.done; }))
+        return;
+    ScreenWait wait;
+    handover.wait = &wait;
+    lock.unlock();
     wait.run();
+    lock.lock();
+    handover.wait = nullptr;
 }
 
 DataServiceSession::DataServiceSession(bool ownThread)
