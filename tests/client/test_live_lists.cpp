@@ -14,7 +14,6 @@
 #include "shared/messages/DialogMessageService.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -304,18 +303,6 @@ TEST(LiveListRules, FailedLooksWaitLongerUpToALimit)
 // ---- The real screen ----
 
 const QString NRMESA = u"NRMESA"_s;
-
-// Spins the screen's event loop until the condition holds or the deadline passes.
-bool eventually(const std::function<bool()> &condition, int milliseconds = 15000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
 
 QString currentOf(ClientDataSet &list)
 {

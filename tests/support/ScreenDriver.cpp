@@ -7,6 +7,7 @@
 #include "platform/ScreenWait.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -98,6 +99,17 @@ QStringList tablesOf(ClientDataSet &dataSet)
     for (int row = 0; row < dataSet.RecordCount(); ++row)
         tables.append(dataSet.value(row, column).toString());
     return tables;
+}
+
+bool eventually(const std::function<bool()> &condition, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 } // namespace juntamesa::testing
