@@ -329,6 +329,7 @@ void AdoConnection::close()
     m_watchdog.setAbandon({});
     for (AdoStatement *statement : std::as_const(m_statements))
         statement->release();
+    m_sessionState.reset();
     {
         QSqlDatabase db = std::exchange(m_database, QSqlDatabase());
         db.close();

@@ -116,6 +116,16 @@ public:
     void attach(AdoStatement *statement) { m_statements.append(statement); }
     void detach(AdoStatement *statement) { m_statements.removeOne(statement); }
 
+    // What a reader keeps of the open session in the engine's own terms (its prepared
+    // statements); dropped before the session's handle closes, which it would otherwise hold.
+    class SessionState
+    {
+    public:
+        virtual ~SessionState() = default;
+    };
+    SessionState *sessionState() const { return m_sessionState.get(); }
+    void setSessionState(std::unique_ptr<SessionState> state) { m_sessionState = std::move(state); }
+
 private:
     struct PendingCancels;
     struct FileIdentity
@@ -150,6 +160,7 @@ private:
     bool m_inTransaction = false;
     bool m_committed = false;
     QList<AdoStatement *> m_statements;
+    std::unique_ptr<SessionState> m_sessionState;
     std::shared_ptr<PendingCancels> m_pendingCancels;
     QueryWatchdog m_watchdog;
 };

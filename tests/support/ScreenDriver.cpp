@@ -4,6 +4,7 @@
 #include "client/UnitState.h"
 #include "package/JuntaMesa.h"
 #include "platform/ClientDataSet.h"
+#include "platform/ScreenWait.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -67,7 +68,9 @@ ScreenRun driveWindow(const std::function<void()> &entry, const std::function<QW
               if (!poll->alive || poll->ran)
                   return;
               QWidget *window = current();
-              if (window && window->isVisible() && QApplication::activeWindow() == window) {
+              // As a cashier, the script starts once the screen waits for nothing but them.
+              if (window && window->isVisible() && QApplication::activeWindow() == window
+                  && !ScreenWait::active()) {
                   poll->ran = true;
                   script(*window);
                   if (QWidget *left = current(); left && left->isVisible())
