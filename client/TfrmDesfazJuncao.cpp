@@ -1,15 +1,16 @@
 #include "client/TfrmDesfazJuncao.h"
 
+#include "client/ButtonPictures.h"
 #include "client/MessageTable.h"
+#include "client/ScreenColors.h"
 #include "client/SeatRenumbering.h"
 #include "client/TFooterLabel.h"
 #include "client/TShape.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DataPacketFile.h"
 #include "server/SeatHistory.h"
-#include "shared/controls/ScreenColors.h"
 #include "shared/controls/TBlendedBitBtn.h"
-#include "shared/fiscal/FiscalServices.h"
+#include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/ErrorHandler.h"
 #include "shared/messages/MensagemMetodo.h"
 #include "shared/messages/MessageService.h"
@@ -97,13 +98,13 @@ void TfrmDesfazJuncao::createComponents()
     sbtConfirmar->setFont(arial(13, true));
     sbtConfirmar->setText(QStringLiteral("Desfazer"));
     sbtConfirmar->setPicturePlacement(PicturePlacement::AboveCaption);
-    sbtConfirmar->setSymbol(ButtonSymbol::Check);
+    setButtonSymbol(*sbtConfirmar, ButtonSymbol::Check);
     sbtConfirmar->setFocusPolicy(Qt::NoFocus);
     sbtSair = new TBlendedBitBtn(this);
     sbtSair->setObjectName(QStringLiteral("sbtSair"));
     sbtSair->setGeometry(413, 4, 37, 30);
     sbtSair->setShape(ButtonShape::RoundRect);
-    sbtSair->setSymbol(ButtonSymbol::Cross);
+    setButtonSymbol(*sbtSair, ButtonSymbol::Cross);
     sbtSair->setFocusPolicy(Qt::NoFocus);
     lblCodTela = new TFooterLabel(454, this);
     lblCodTela->setObjectName(QStringLiteral("lblCodTela"));

@@ -1,7 +1,5 @@
 #include "shared/controls/TBlendedBitBtn.h"
 
-#include "shared/controls/ScreenColors.h"
-
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
@@ -71,12 +69,12 @@ ContentBoxes placeContent(const QRectF &bounds, const QSizeF &picture, const QSi
 
 TBlendedBitBtn::TBlendedBitBtn(QWidget *parent)
     : QAbstractButton(parent)
-    , m_fillColor(ScreenColors::white)
+    , m_fillColor(Qt::white)
     , m_fontColor(Qt::black)
-    , m_pressedFillColor(ScreenColors::grey)
-    , m_pressedFontColor(ScreenColors::white)
-    , m_disabledFillColor(ScreenColors::disabledFill)
-    , m_disabledFontColor(ScreenColors::white)
+    , m_pressedFillColor(0x80, 0x80, 0x80)
+    , m_pressedFontColor(Qt::white)
+    , m_disabledFillColor(0xCC, 0xCC, 0xCC)
+    , m_disabledFontColor(Qt::white)
 {
 }
 
@@ -129,16 +127,6 @@ void TBlendedBitBtn::setDisabledPicture(PicturePainter picture)
     m_disabledPicture = std::move(picture);
     updateGeometry();
     update();
-}
-
-void TBlendedBitBtn::setSymbol(ButtonSymbol symbol)
-{
-    setPicture([symbol](QPainter &painter, const QRectF &box) {
-        paintButtonPicture(painter, box, symbol, true);
-    });
-    setDisabledPicture([symbol](QPainter &painter, const QRectF &box) {
-        paintButtonPicture(painter, box, symbol, false);
-    });
 }
 
 void TBlendedBitBtn::setPicturePlacement(PicturePlacement placement)
@@ -246,7 +234,7 @@ QColor TBlendedBitBtn::currentFontColor() const
 
 QSizeF TBlendedBitBtn::pictureSize() const
 {
-    return m_picture ? QSizeF(buttonPictureSize, buttonPictureSize) : QSizeF(0, 0);
+    return m_picture ? QSizeF(pictureSide, pictureSide) : QSizeF(0, 0);
 }
 
 QSizeF TBlendedBitBtn::captionSize() const

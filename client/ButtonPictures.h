@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QPixmap>
+#include "shared/controls/TBlendedBitBtn.h"
 
-class QPainter;
-class QRectF;
+#include <QPixmap>
 
 namespace juntamesa {
 
@@ -19,7 +18,7 @@ enum class ButtonSymbol {
 };
 
 // Logical width and height of every button picture.
-inline constexpr int buttonPictureSize = 34;
+inline constexpr int buttonPictureSize = TBlendedBitBtn::pictureSide;
 
 // Draws the picture as vectors into the centred square of box, so it is crisp at any scale.
 // Enabled pictures are accent-coloured on a white ringed disc (the check: white on green);
@@ -28,5 +27,8 @@ void paintButtonPicture(QPainter &painter, const QRectF &box, ButtonSymbol symbo
 
 // The picture at its logical size, rendered for the given device pixel ratio.
 QPixmap buttonPicture(ButtonSymbol symbol, bool enabled, qreal devicePixelRatio = 1.0);
+
+// Sets the button's normal and disabled pictures to the symbol's drawings.
+void setButtonSymbol(TBlendedBitBtn &button, ButtonSymbol symbol);
 
 } // namespace juntamesa

@@ -1,6 +1,6 @@
-#include "shared/controls/ButtonPictures.h"
+#include "client/ButtonPictures.h"
 
-#include "shared/controls/ScreenColors.h"
+#include "client/ScreenColors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -140,6 +140,16 @@ QPixmap buttonPicture(ButtonSymbol symbol, bool enabled, qreal devicePixelRatio)
     paintButtonPicture(painter, QRectF(0, 0, buttonPictureSize, buttonPictureSize), symbol,
                        enabled);
     return pixmap;
+}
+
+void setButtonSymbol(TBlendedBitBtn &button, ButtonSymbol symbol)
+{
+    button.setPicture([symbol](QPainter &painter, const QRectF &box) {
+        paintButtonPicture(painter, box, symbol, true);
+    });
+    button.setDisabledPicture([symbol](QPainter &painter, const QRectF &box) {
+        paintButtonPicture(painter, box, symbol, false);
+    });
 }
 
 } // namespace juntamesa
