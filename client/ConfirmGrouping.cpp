@@ -3,8 +3,8 @@
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
 #include "server/Srv_Dul47152.h"
-#include "shared/fiscal/FiscalServices.h"
 #include "shared/fiscal/LogControleAcess.h"
+#include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/MensagemMetodo.h"
 #include "shared/messages/TextServices.h"
 

@@ -3,7 +3,7 @@
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
 #include "server/SeatHistory.h"
-#include "shared/messages/DialogMessageService.h"
+#include "shared/dialogs/DialogMessageService.h"
 #include "shared/messages/MensagemMetodo.h"
 
 namespace juntamesa {

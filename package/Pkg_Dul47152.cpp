@@ -4,8 +4,8 @@
 #include "package/JuntaMesa.h"
 #include "package/ModuleApplication.h"
 #include "server/TrdmJuntarMesa.h"
-#include "shared/fiscal/FiscalServices.h"
-#include "shared/messages/DialogMessageService.h"
+#include "shared/dialogs/DialogMessageService.h"
+#include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/ErrorHandler.h"
 
 #include <QLoggingCategory>

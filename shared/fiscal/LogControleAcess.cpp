@@ -6,8 +6,8 @@
 #include "platform/Dialect.h"
 #include "shared/database/GetStringConexVek.h"
 #include "shared/fiscal/AuditOutbox.h"
+#include "shared/fiscal/FiscalClock.h"
 #include "shared/fiscal/FiscalConnection.h"
-#include "shared/fiscal/FiscalServices.h"
 #include "shared/fiscal/TerminalStore.h"
 
 #include <QElapsedTimer>

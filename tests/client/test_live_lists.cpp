@@ -10,7 +10,7 @@
 #include "client/TfrmJuntarMesa.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/controls/TBlendedBitBtn.h"
-#include "shared/messages/DialogMessageService.h"
+#include "shared/dialogs/DialogMessageService.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

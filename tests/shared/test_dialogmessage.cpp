@@ -1,5 +1,5 @@
-#include "shared/messages/DialogMessageService.h"
-#include "shared/messages/Trad.h"
+#include "shared/dialogs/DialogMessageService.h"
+#include "shared/dialogs/Trad.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,10 +2,11 @@
 #include "platform/DataPacketFile.h"
 #include "platform/DatabaseError.h"
 #include "shared/fiscal/AuditOutbox.h"
+#include "shared/fiscal/FiscalClock.h"
 #include "shared/fiscal/FiscalConnection.h"
-#include "shared/fiscal/FiscalServices.h"
 #include "shared/fiscal/LogControleAcess.h"
-#include "shared/fiscal/RelFiscais.h"
+#include "shared/fiscal_ui/FiscalServices.h"
+#include "shared/fiscal_ui/RelFiscais.h"
 #include "shared/terminal/TerminalContextPath.h"
 
 #include <QApplication>

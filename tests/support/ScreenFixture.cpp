@@ -5,7 +5,7 @@
 #include "package/JuntaMesa.h"
 #include "platform/ClientDataSet.h"
 #include "platform/DataPacketFile.h"
-#include "shared/fiscal/FiscalServices.h"
+#include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/terminal/TerminalContextPath.h"
 
 #include <QApplication>

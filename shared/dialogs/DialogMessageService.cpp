@@ -1,4 +1,4 @@
-#include "shared/messages/DialogMessageService.h"
+#include "shared/dialogs/DialogMessageService.h"
 
 #include "shared/controls/CentreDialog.h"
 #include "shared/controls/DialogKeyGuard.h"

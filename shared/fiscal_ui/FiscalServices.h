@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
-#include <functional>
 
 namespace juntamesa {
 
@@ -23,10 +21,5 @@ extern TRelFiscais RelFiscais;
 
 // Points the variables at this package's procedures.
 void initializeFiscalServices();
-
-// The time stamped on audit-log entries, to the second; replaceable for tests, and an empty
-// function restores the system clock.
-void setFiscalClock(std::function<QDateTime()> clock);
-QDateTime fiscalNow();
 
 } // namespace juntamesa
