@@ -48,7 +48,7 @@ void show(const Report &report)
         Mensagem(report.text, QString(), QStringLiteral("N"), QStringLiteral("N"), tmBloqueio,
                  QString(), report.origin.idEsquema, 0, nullptr);
     } catch (...) {
-        qCCritical(errorsLog) << "Falha ao exibir a mensagem de erro.";
+        qCCritical(errorsLog) << "Showing the error message failed.";
     }
 }
 
