@@ -11,8 +11,8 @@ namespace juntamesa {
 // Stores one audit-log entry durably; throws when it cannot.
 using TLogControleAcess
     = void (*)(const QString &CDFILIAL, const QString &CDCAIXA, const QString &CDOPERACAO,
-               const QString &CDOPERADOR, const QString &NMOPERADOR, int parametro,
-               const QString &motivo, const QString &detalhe);
+               const QString &CDOPERADOR, const QString &NMOPERADOR, int parameter,
+               const QString &reason, const QString &detail);
 // Opens the fiscal reports menu.
 using TRelFiscais = void (*)();
 
