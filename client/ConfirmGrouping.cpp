@@ -226,21 +226,6 @@ QList<LeftOutTable> TfrmJuntarMesa::tablesWithSeparator()
     return tables;
 }
 
-// Tables 01, 02 and 03 give 03_02_01_: each number and "_" goes in front of the text so far; a
-// number holding "_" is left out. The walk leaves the selection on its last row.
-QString TfrmJuntarMesa::MontaListaMesas()
-{
-    QString mesas;
-    cdsMesaJun.First();
-    while (!cdsMesaJun.Eof()) {
-        const QString mesa = cdsMesaJun.fieldText(NRMESA);
-        if (!mesa.contains(u'_'))
-            mesas.prepend(mesa + u'_');
-        cdsMesaJun.Next();
-    }
-    return mesas;
-}
-
 // Our fiscal package takes the confirmation's operation id; a package standing in for it gets
 // the entry through its procedure variable.
 AuditWrite TfrmJuntarMesa::LogAgrupamento(const QString &detalhe, QString *pendingReason)
