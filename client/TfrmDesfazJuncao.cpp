@@ -6,17 +6,16 @@
 #include "client/TFooterLabel.h"
 #include "client/TShape.h"
 #include "server/SeatHistory.h"
+#include "shared/controls/CentreDialog.h"
 #include "shared/controls/TBlendedBitBtn.h"
 #include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/ErrorHandler.h"
 #include "shared/messages/TextServices.h"
 #include "shared/terminal/TerminalContext.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMap>
-#include <QScreen>
 
 namespace juntamesa {
 
@@ -104,9 +103,7 @@ void TfrmDesfazJuncao::createComponents()
     lblCodTela->setObjectName(QStringLiteral("lblCodTela"));
     lblCodTela->setGeometry(316, 272, 138, 14);
     lblCodTela->setFont(arial(11, false));
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.x() + (screen.width() - width()) / 2,
-         screen.y() + (screen.height() - height()) / 2);
+    centreDialog(*this, nullptr);
 }
 
 // The terminal context, as the grouping screen reads it; without the file it stays empty.
