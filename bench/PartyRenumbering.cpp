@@ -2,9 +2,9 @@
 // commit, as the screen wrote them before, beside all of them in one transaction with their
 // history, as it writes them now. Prints one markdown row per engine and way.
 //   juntamesa-bench-party [--pg CONNECTION] [--rounds N]
-#include "client/SeatRenumbering.h"
 #include "db/DbSchema.h"
 #include "platform/AdoConnection.h"
+#include "seats/SeatRenumbering.h"
 #include "server/SeatHistory.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"

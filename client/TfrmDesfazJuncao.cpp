@@ -2,9 +2,9 @@
 
 #include "client/ButtonPictures.h"
 #include "client/ScreenColors.h"
-#include "client/SeatRenumbering.h"
 #include "client/TFooterLabel.h"
 #include "client/TShape.h"
+#include "seats/SeatRenumbering.h"
 #include "server/SeatHistory.h"
 #include "shared/controls/CentreDialog.h"
 #include "shared/controls/TBlendedBitBtn.h"

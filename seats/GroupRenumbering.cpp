@@ -1,4 +1,4 @@
-#include "client/GroupRenumbering.h"
+#include "seats/GroupRenumbering.h"
 
 #include "server/Srv_Dul47152.h"
 
