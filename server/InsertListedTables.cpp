@@ -1,4 +1,4 @@
-#include "server/InsereMesasDaLista.h"
+#include "server/InsertListedTables.h"
 
 #include "server/Statements.h"
 #include "server/TrdmJuntarMesa.h"
@@ -108,7 +108,7 @@ const QString statements::acmInsMesaJuncao = QStringLiteral(R"(INSERT INTO MESAJ
 VALUES
    (:P_CDFILIAL, :P_CDLOJA, :P_NRJUNMESA, :P_NRMESA))");
 
-QStringList InsereMesasDaLista(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
+QStringList insertListedTables(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
                                const QString &NRJUNMESA, const QString &NRMESA,
                                const QUuid &operationId)
 {
