@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/DatabaseEngine.h"
 #include "platform/DatabaseError.h"
-#include "platform/Dialect.h"
 #include "platform/QueryWatchdog.h"
 
 #include <QList>
@@ -76,7 +76,9 @@ public:
     // steps that write nothing on their own: a read, a BEGIN.
     template<class Step>
     auto retryingLostSession(Step &&step) -> decltype(step());
-    Dialect dialect() const { return m_dialect; }
+    // The engine of the open connection; the unknown engine's defaults while closed.
+    const DatabaseEngine &engine() const { return *m_engine; }
+    Dialect dialect() const { return m_engine->dialect(); }
     // The database as staff may read it: the file, or the server and database; never the
     // password.
     const QString &databaseDescription() const { return m_description; }
@@ -126,8 +128,9 @@ private:
     void openDriver(const QString &driver, const QString &provider);
     void close();
     void prepareCancel();
+    void rememberFile();
     void applyWaitLimit();
-    void runTransactionStep(const QString &sqliteText, bool (QSqlDatabase::*step)());
+    void runTransactionStep(DatabaseEngine::TransactionStep step, bool (QSqlDatabase::*call)());
 
     QString m_defaultProvider;
     QString m_connectionString;
@@ -135,7 +138,7 @@ private:
     QSqlDatabase m_database; // looked up once: the registry takes a lock and a hash per look-up
     Handler m_beforeConnect;
     Handler m_afterConnect;
-    Dialect m_dialect = Dialect::Unknown;
+    const DatabaseEngine *m_engine = &DatabaseEngine::of(Dialect::Unknown);
     QString m_description;
     QString m_sqlitePath;
     std::optional<FileIdentity> m_file;

@@ -3,6 +3,7 @@
 #include "platform/AdoConnection.h"
 #include "platform/AdoStatement.h"
 #include "platform/DataSetProvider.h"
+#include "platform/DatabaseEngine.h"
 
 namespace juntamesa {
 
@@ -17,7 +18,7 @@ DataPacket TDataSetProvider::Data()
         m_query.open();
     ProviderOptions options;
     options.persistentFields = m_persistentFields;
-    options.upperCaseNames = m_query.dialect() == Dialect::PostgreSQL;
+    options.upperCaseNames = DatabaseEngine::of(m_query.dialect()).lowerCaseNames();
     DataPacket packet = packageRows(m_query.cursor(), options);
     m_query.close();
     return packet;
