@@ -9,6 +9,8 @@
 #include "shared/messages/MensagemMetodo.h"
 #include "shared/messages/TextServices.h"
 
+#include <utility>
+
 namespace juntamesa {
 
 namespace {
@@ -94,7 +96,7 @@ QString writtenWithPendingNotice(const QString &group, const QStringList &pendin
 QString errorText(std::exception_ptr error)
 {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const EMensagemMetodo &e) {
         return e.message();
     } catch (const std::exception &e) {

@@ -49,15 +49,15 @@ void TfrmDesfazJuncao::guarded(const char *metodo, F &&handler)
                std::forward<F>(handler));
 }
 
-TfrmDesfazJuncao::TfrmDesfazJuncao(const QString &numero, QWidget *owner)
-    : QDialog(owner), NrJunMesa(numero)
+TfrmDesfazJuncao::TfrmDesfazJuncao(const QString &number, QWidget *owner)
+    : QDialog(owner), NrJunMesa(number)
 {
     setObjectName(QStringLiteral("frmDesfazJuncao"));
     setModal(true);
     createComponents();
     LerParametrosVek();
     lblCabec->setText(
-        msgPadrao.Msg(QStringLiteral("DESFAZ")).replace(QStringLiteral("%s"), numero));
+        msgPadrao.Msg(QStringLiteral("DESFAZ")).replace(QStringLiteral("%s"), number));
     lblInstrucao->setText(msgPadrao.Msg(QStringLiteral("DESFAZ_CONF")));
     lblCodTela->setText(MontaRodapeGeral(false, QStringLiteral("DUL47152"), QStringLiteral("S")));
     connect(sbtConfirmar, &QAbstractButton::clicked, this,

@@ -50,9 +50,8 @@ void CriaJuntaMesa(const QString &NrJunMesa)
     if (screenOpen)
         throw std::logic_error("A tela de agrupamento de mesas já está aberta.");
     screenOpen = true;
-    const QString number = NrJunMesa;
     try {
-        openScreen(number);
+        openScreen(NrJunMesa);
     } catch (...) {
         releaseScreen();
         throw;

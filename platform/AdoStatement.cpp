@@ -63,7 +63,8 @@ PositionalStatement toPositional(const QString &sql)
     return result;
 }
 
-AdoStatement::AdoStatement(AdoConnection &connection, QString sql, std::chrono::seconds timeout)
+AdoStatement::AdoStatement(AdoConnection &connection, const QString &sql,
+                           std::chrono::seconds timeout)
     : m_connection(connection), m_timeout(timeout)
 {
     setSql(sql);

@@ -20,7 +20,7 @@ class AdoConnection;
 class AdoStatement
 {
 public:
-    AdoStatement(AdoConnection &connection, QString sql, std::chrono::seconds timeout);
+    AdoStatement(AdoConnection &connection, const QString &sql, std::chrono::seconds timeout);
     virtual ~AdoStatement();
     AdoStatement(const AdoStatement &) = delete;
     AdoStatement &operator=(const AdoStatement &) = delete;

@@ -112,7 +112,7 @@ QStringList insertListedTables(TrdmJuntarMesa &dm, const QString &CDFILIAL, cons
                                const QString &NRJUNMESA, const QString &NRMESA,
                                const QUuid &operationId)
 {
-    const QStringList tables = eligibleTables(dm, CDFILIAL, CDLOJA, NRMESA);
+    QStringList tables = eligibleTables(dm, CDFILIAL, CDLOJA, NRMESA);
     if (!dm.groupWriteSupport().membershipOperationColumn || operationId.isNull()) {
         insertMemberships(dm.acmInsMesaJuncao, CDFILIAL, CDLOJA, NRJUNMESA, tables);
         return tables;

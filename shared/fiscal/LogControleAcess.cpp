@@ -257,7 +257,7 @@ std::optional<QStringList> tablesOfEndedOperation(AdoConnection &connection,
         lock.setParameter(QStringLiteral("P_CDFILIAL"), entry.CDFILIAL);
         lock.setParameter(QStringLiteral("P_CDLOJA"), entry.CDLOJA);
         lock.execute();
-        const std::optional<QStringList> tables = tablesOfOperation(connection, entry.operationId);
+        std::optional<QStringList> tables = tablesOfOperation(connection, entry.operationId);
         connection.rollbackTrans();
         return tables;
     } catch (...) {

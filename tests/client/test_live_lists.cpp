@@ -585,7 +585,7 @@ TEST_P(WhileTheScreenWaits, NoLookRunsUnderTheHourglass)
         StatementLog log(screenHandle());
         freeTable(u"02"_s);
         QTest::qWait(1000); // five intervals
-        const QStringList sent = log.statements();
+        const QStringList &sent = log.statements();
         const QStringList shown = tablesOf(form.cdsMesaVen);
         RestoreCursor();
         EXPECT_TRUE(sent.isEmpty()) << sent.join(u'\n').toStdString();

@@ -235,7 +235,7 @@ TEST_P(Fiscal, ListsTheStoresEntriesNewestFirst)
 
 // Acts on the fiscal menu from inside its modal loop, once it takes keys; a menu the action leaves
 // open fails the test and is closed, so that a fault cannot hang the run.
-void whenMenuOpens(std::function<void(QDialog &)> act)
+void whenMenuOpens(const std::function<void(QDialog &)> &act)
 {
     QTimer::singleShot(0, qApp, [act] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
