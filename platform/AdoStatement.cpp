@@ -170,8 +170,8 @@ QSqlQuery &AdoStatement::run(bool forwardOnly)
     return *m_query;
 }
 
-AdoQuery::AdoQuery(AdoConnection &connection, QString sql, std::chrono::seconds timeout)
-    : AdoStatement(connection, std::move(sql), timeout)
+AdoQuery::AdoQuery(AdoConnection &connection, const QString &sql, std::chrono::seconds timeout)
+    : AdoStatement(connection, sql, timeout)
 {
 }
 
@@ -201,8 +201,8 @@ void AdoQuery::release()
     AdoStatement::release();
 }
 
-AdoCommand::AdoCommand(AdoConnection &connection, QString sql)
-    : AdoStatement(connection, std::move(sql), UseWaitLimit)
+AdoCommand::AdoCommand(AdoConnection &connection, const QString &sql)
+    : AdoStatement(connection, sql, UseWaitLimit)
 {
 }
 
