@@ -86,7 +86,7 @@ std::string FloorCalls::criaJuncao(const std::string &list)
     m_db.run(m_advance, valuesFor(m_advance, store));
     Rows counter;
     m_db.run(m_current, valuesFor(m_current, store), &counter);
-    const std::string group = counter.at(0).at(0);
+    std::string group = counter.at(0).at(0);
     m_db.run(
         m_taken,
         valuesFor(m_taken, {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}, {"P_NRJUNMESA", group}}));
@@ -137,7 +137,7 @@ long FloorCalls::renumera(const std::string &group, const std::vector<std::strin
             ++seat;
             lastKey = key;
         }
-        if (chosen.count(row[NRMESA]) == 0)
+        if (!chosen.contains(row[NRMESA]))
             continue;
         updates += m_db.run(m_updLugar,
                             valuesFor(m_updLugar,

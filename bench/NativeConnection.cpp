@@ -192,7 +192,7 @@ Values valuesFor(const NativeStatement &statement,
 {
     Values values;
     for (const QString &name : statement.placeholderNames) {
-        const auto match = std::find_if(named.begin(), named.end(), [&](const auto &entry) {
+        const auto *const match = std::find_if(named.begin(), named.end(), [&](const auto &entry) {
             return name.compare(QLatin1StringView(entry.first), Qt::CaseInsensitive) == 0;
         });
         if (match == named.end())

@@ -2,9 +2,9 @@
 // commit, as the screen wrote them before, beside all of them in one transaction with their
 // history, as it writes them now. Prints one markdown row per engine and way.
 //   juntamesa-bench-party [--pg CONNECTION] [--rounds N]
-#include "client/SeatRenumbering.h"
 #include "db/DbSchema.h"
 #include "platform/AdoConnection.h"
+#include "seats/SeatRenumbering.h"
 #include "server/SeatHistory.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
@@ -114,7 +114,7 @@ double perSeat(const QList<SeatChange> &changes)
         setNrLugarMesa(F, L, change.NRVENDAREST, change.NRPRODCOMVEN, change.NRLUGARMESA,
                        change.NRLUGARMESAnovo.toInt());
     }
-    return timer.nsecsElapsed() / 1e6;
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 double oneTransaction(const QList<SeatChange> &changes)
@@ -123,7 +123,7 @@ double oneTransaction(const QList<SeatChange> &changes)
     timer.start();
     const ResultVariant result
         = setNrLugaresJuncao(F, L, Group, allTables(), changes, QStringLiteral("bench"));
-    const double ms = timer.nsecsElapsed() / 1e6;
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
     if (const QString *error = std::get_if<QString>(&result))
         std::fprintf(stderr, "%s\n", qPrintable(*error));
     return ms;

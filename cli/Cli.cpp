@@ -203,7 +203,7 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
 
 int runOperation(const QStringList &arguments, Format format, QTextStream &out, QTextStream &err)
 {
-    const QString name = arguments.first();
+    const QString &name = arguments.first();
     const QStringList values = arguments.mid(1);
     if (name == QStringLiteral("getAdiantamento")) {
         if (values.size() != 3) {

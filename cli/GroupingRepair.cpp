@@ -1,7 +1,7 @@
 #include "cli/GroupingRepair.h"
 
 #include "cli/Cli.h"
-#include "client/GroupRenumbering.h"
+#include "seats/GroupRenumbering.h"
 #include "server/SeatHistory.h"
 #include "server/TrdmJuntarMesa.h"
 

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 #include <unistd.h>
 
 namespace juntamesa {
@@ -13,7 +14,7 @@ constexpr qint64 RedrawMilliseconds = 100;
 
 QString duration(double seconds)
 {
-    const long long whole = std::max(0LL, static_cast<long long>(seconds + 0.5));
+    const long long whole = std::max(0LL, std::llround(seconds));
     return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 

@@ -186,7 +186,7 @@ public:
     Digits(long long value, int width, std::string_view prefix = {}) : m_text(prefix)
     {
         std::array<char, 24> raw {};
-        const auto end = std::to_chars(raw.data(), raw.data() + raw.size(), value).ptr;
+        auto *const end = std::to_chars(raw.data(), raw.data() + raw.size(), value).ptr;
         const int length = int(end - raw.data());
         m_text.append(std::size_t(std::max(0, width - length)), '0');
         m_text.append(raw.data(), std::size_t(length));

@@ -1,8 +1,8 @@
 // Seat renumbering: the form gathers the group's seat positions and its selection, the
 // renumbering rule computes and writes the changes, and the form shows what was not written.
-#include "client/GroupRenumbering.h"
 #include "client/TableList.h"
 #include "client/TfrmJuntarMesa.h"
+#include "seats/GroupRenumbering.h"
 #include "server/Srv_Dul47152.h"
 
 #include <QLoggingCategory>

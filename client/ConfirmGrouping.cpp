@@ -4,10 +4,12 @@
 #include "client/UnitState.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
-#include "shared/fiscal/FiscalServices.h"
 #include "shared/fiscal/LogControleAcess.h"
+#include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/MensagemMetodo.h"
 #include "shared/messages/TextServices.h"
+
+#include <utility>
 
 namespace juntamesa {
 
@@ -94,7 +96,7 @@ QString writtenWithPendingNotice(const QString &group, const QStringList &pendin
 QString errorText(std::exception_ptr error)
 {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const EMensagemMetodo &e) {
         return e.message();
     } catch (const std::exception &e) {

@@ -1,18 +1,19 @@
 // The form's stored layout: every component at its place, size, font and colour, in creation
 // order (later components stack above earlier ones; the two panels lie above all).
+#include "client/ButtonPictures.h"
 #include "client/LiveListNotice.h"
+#include "client/ScreenColors.h"
 #include "client/TDBGrid.h"
 #include "client/TFooterLabel.h"
 #include "client/TShape.h"
 #include "client/TfrmJuntarMesa.h"
-#include "shared/controls/ScreenColors.h"
+#include "shared/controls/CentreDialog.h"
 #include "shared/controls/TBlendedBitBtn.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScreen>
 #include <QtMath>
 
 namespace juntamesa {
@@ -24,7 +25,7 @@ namespace {
 class PrimaryScreenCentring : public QObject
 {
 public:
-    explicit PrimaryScreenCentring(QWidget *form) : QObject(form)
+    explicit PrimaryScreenCentring(QDialog *form) : QObject(form)
     {
         form->installEventFilter(this);
     }
@@ -32,12 +33,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show) {
-            auto *form = static_cast<QWidget *>(watched);
-            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-            form->move(screen.x() + (screen.width() - form->width()) / 2,
-                       screen.y() + (screen.height() - form->height()) / 2);
-        }
+        if (event->type() == QEvent::Show)
+            centreDialog(*static_cast<QDialog *>(watched), nullptr);
         return false;
     }
 };
@@ -93,7 +90,7 @@ TBlendedBitBtn *roundButton(QWidget *form, const QRect &geometry, ButtonSymbol s
     button->setPressedFontColor(systemWindow());
     button->setDisabledFillColor(ScreenColors::white);
     button->setDisabledFontColor(ScreenColors::white);
-    button->setSymbol(symbol);
+    setButtonSymbol(*button, symbol);
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -153,7 +150,7 @@ void TfrmJuntarMesa::createComponents()
     sbtConfirmar->setFont(arial(13, true));
     sbtConfirmar->setText(QStringLiteral("C&onfirmar"));
     sbtConfirmar->setPicturePlacement(PicturePlacement::AboveCaption);
-    sbtConfirmar->setSymbol(ButtonSymbol::Check);
+    setButtonSymbol(*sbtConfirmar, ButtonSymbol::Check);
     sbtConfirmar->setFocusPolicy(Qt::NoFocus);
 
     Label3 = letterLabel(this, QStringLiteral("C"), {200, 155, 8, 14});
@@ -176,7 +173,7 @@ void TfrmJuntarMesa::createComponents()
     sbtSair->setDisabledFontColor(ScreenColors::white);
     sbtSair->setMargin(2);
     sbtSair->setSpacing(0);
-    sbtSair->setSymbol(ButtonSymbol::Cross);
+    setButtonSymbol(*sbtSair, ButtonSymbol::Cross);
     sbtSair->setFocusPolicy(Qt::NoFocus);
 
     blbTabAnterior = roundButton(this, {38, 50, 49, 46}, ButtonSymbol::ArrowUp);

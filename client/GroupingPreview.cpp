@@ -4,7 +4,7 @@
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
 #include "server/SeatHistory.h"
-#include "shared/messages/DialogMessageService.h"
+#include "shared/dialogs/DialogMessageService.h"
 
 namespace juntamesa {
 

@@ -15,7 +15,7 @@ const QString NRMESA = QStringLiteral("NRMESA");
 
 QString TfrmJuntarMesa::tooFewTablesMessage()
 {
-    const QString text = msgPadrao.Msg(QStringLiteral("OPEINV"));
+    QString text = msgPadrao.Msg(QStringLiteral("OPEINV"));
     if (cdsMesaJun.RecordCount() != 1)
         return text;
     return text + u' ' + msgPadrao.Msg(QStringLiteral("OPEINV_UMA"));
@@ -25,7 +25,7 @@ QString TfrmJuntarMesa::tooFewTablesMessage()
 // walk; the plain text is shown when it cannot be read.
 QString TfrmJuntarMesa::successMessage()
 {
-    const QString text = msgPadrao.Msg(QStringLiteral("TRANSOK"));
+    QString text = msgPadrao.Msg(QStringLiteral("TRANSOK"));
     QString group = NrJunMesaAtual;
     if (EmptyString(group)) {
         const ResultVariant result = getMesas(CdFilial, CdLoja);

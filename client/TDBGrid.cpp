@@ -1,8 +1,8 @@
 #include "client/TDBGrid.h"
 
+#include "client/ScreenColors.h"
 #include "platform/ClientDataSet.h"
 #include "platform/ClientDataSetModel.h"
-#include "shared/controls/ScreenColors.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -1,21 +1,21 @@
 #include "client/TfrmDesfazJuncao.h"
 
-#include "client/SeatRenumbering.h"
+#include "client/ButtonPictures.h"
+#include "client/ScreenColors.h"
 #include "client/TFooterLabel.h"
 #include "client/TShape.h"
+#include "seats/SeatRenumbering.h"
 #include "server/SeatHistory.h"
-#include "shared/controls/ScreenColors.h"
+#include "shared/controls/CentreDialog.h"
 #include "shared/controls/TBlendedBitBtn.h"
-#include "shared/fiscal/FiscalServices.h"
+#include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/ErrorHandler.h"
 #include "shared/messages/TextServices.h"
 #include "shared/terminal/TerminalContext.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMap>
-#include <QScreen>
 
 namespace juntamesa {
 
@@ -49,15 +49,15 @@ void TfrmDesfazJuncao::guarded(const char *metodo, F &&handler)
                std::forward<F>(handler));
 }
 
-TfrmDesfazJuncao::TfrmDesfazJuncao(const QString &numero, QWidget *owner)
-    : QDialog(owner), NrJunMesa(numero)
+TfrmDesfazJuncao::TfrmDesfazJuncao(const QString &number, QWidget *owner)
+    : QDialog(owner), NrJunMesa(number)
 {
     setObjectName(QStringLiteral("frmDesfazJuncao"));
     setModal(true);
     createComponents();
     LerParametrosVek();
     lblCabec->setText(
-        msgPadrao.Msg(QStringLiteral("DESFAZ")).replace(QStringLiteral("%s"), numero));
+        msgPadrao.Msg(QStringLiteral("DESFAZ")).replace(QStringLiteral("%s"), number));
     lblInstrucao->setText(msgPadrao.Msg(QStringLiteral("DESFAZ_CONF")));
     lblCodTela->setText(MontaRodapeGeral(false, QStringLiteral("DUL47152"), QStringLiteral("S")));
     connect(sbtConfirmar, &QAbstractButton::clicked, this,
@@ -91,21 +91,19 @@ void TfrmDesfazJuncao::createComponents()
     sbtConfirmar->setFont(arial(13, true));
     sbtConfirmar->setText(QStringLiteral("Desfazer"));
     sbtConfirmar->setPicturePlacement(PicturePlacement::AboveCaption);
-    sbtConfirmar->setSymbol(ButtonSymbol::Check);
+    setButtonSymbol(*sbtConfirmar, ButtonSymbol::Check);
     sbtConfirmar->setFocusPolicy(Qt::NoFocus);
     sbtSair = new TBlendedBitBtn(this);
     sbtSair->setObjectName(QStringLiteral("sbtSair"));
     sbtSair->setGeometry(413, 4, 37, 30);
     sbtSair->setShape(ButtonShape::RoundRect);
-    sbtSair->setSymbol(ButtonSymbol::Cross);
+    setButtonSymbol(*sbtSair, ButtonSymbol::Cross);
     sbtSair->setFocusPolicy(Qt::NoFocus);
     lblCodTela = new TFooterLabel(454, this);
     lblCodTela->setObjectName(QStringLiteral("lblCodTela"));
     lblCodTela->setGeometry(316, 272, 138, 14);
     lblCodTela->setFont(arial(11, false));
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.x() + (screen.width() - width()) / 2,
-         screen.y() + (screen.height() - height()) / 2);
+    centreDialog(*this, nullptr);
 }
 
 // The terminal context, as the grouping screen reads it; without the file it stays empty.

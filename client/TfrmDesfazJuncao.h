@@ -18,7 +18,7 @@ class TfrmDesfazJuncao : public QDialog, public ScreenContext
 {
     Q_OBJECT
 public:
-    explicit TfrmDesfazJuncao(const QString &NrJunMesa, QWidget *owner = nullptr);
+    explicit TfrmDesfazJuncao(const QString &number, QWidget *owner = nullptr);
 
     TShape *Shape1 = nullptr;
     QLabel *lblCabec = nullptr;

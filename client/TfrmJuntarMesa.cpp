@@ -9,9 +9,9 @@
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/controls/TBlendedBitBtn.h"
-#include "shared/fiscal/FiscalServices.h"
+#include "shared/dialogs/Trad.h"
+#include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/TextServices.h"
-#include "shared/messages/Trad.h"
 #include "shared/terminal/TerminalContext.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "client/ScreenContext.h"
-#include "client/SeatRenumbering.h"
 #include "client/TableNumberSearch.h"
 #include "platform/ClientDataSet.h"
 #include "platform/ClientDataSetModel.h"
+#include "seats/SeatRenumbering.h"
 #include "server/GroupingOutcome.h"
 #include "shared/fiscal/LogControleAcess.h"
 #include "shared/messages/ErrorHandler.h"

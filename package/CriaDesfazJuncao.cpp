@@ -63,19 +63,19 @@ void CriaDesfazJuncao(const QString &NrJunMesa)
 
 extern "C" int CriaDesfazJuncao(const char *NrJunMesa)
 {
-    const QString numero = QString::fromUtf8(NrJunMesa ? NrJunMesa : "");
-    bool fechou = false;
+    const QString number = QString::fromUtf8(NrJunMesa ? NrJunMesa : "");
+    bool closed = false;
     try {
         // A host that is not a Qt program gets an application for the call, as CriaJuntaMesa.
         const juntamesa::ModuleApplication application;
         juntamesa::runGuarded(
-            {QStringLiteral("CriaDesfazJuncao"), QStringLiteral("Pkg_Dul47152"), numero, QString()},
+            {QStringLiteral("CriaDesfazJuncao"), QStringLiteral("Pkg_Dul47152"), number, QString()},
             [&] {
-                juntamesa::CriaDesfazJuncao(numero);
-                fechou = true;
+                juntamesa::CriaDesfazJuncao(number);
+                closed = true;
             });
     } catch (const std::exception &e) {
         qCritical("%s", e.what());
     }
-    return fechou ? 0 : 1;
+    return closed ? 0 : 1;
 }

@@ -5,8 +5,8 @@
 #include "package/ModuleApplication.h"
 #include "platform/ScreenWait.h"
 #include "server/TrdmJuntarMesa.h"
-#include "shared/fiscal/FiscalServices.h"
-#include "shared/messages/DialogMessageService.h"
+#include "shared/dialogs/DialogMessageService.h"
+#include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/ErrorHandler.h"
 
 #include <QLoggingCategory>
@@ -17,10 +17,10 @@ namespace juntamesa {
 
 namespace {
 
-bool emExecucao = false;
+bool screenOpen = false;
 
 // Frees the data module and the form and empties both references, whatever happened.
-void LiberaTela()
+void releaseScreen()
 {
     delete rdmJuntarMesa;
     rdmJuntarMesa = nullptr;
@@ -29,15 +29,15 @@ void LiberaTela()
     // A later call must never show a form that has been freed.
     FormCriado = false;
     RestoreCursor();
-    emExecucao = false;
+    screenOpen = false;
 }
 
-void AbreTela(const QString &numero)
+void openScreen(const QString &number)
 {
     ShowHourglass();
     if (!FormCriado || !frmJuntarMesa) {
         frmJuntarMesa = new TfrmJuntarMesa(nullptr);
-        frmJuntarMesa->InicializaForm(numero);
+        frmJuntarMesa->InicializaForm(number);
         FormCriado = true;
     }
     frmJuntarMesa->exec();
@@ -48,17 +48,16 @@ void AbreTela(const QString &numero)
 
 void CriaJuntaMesa(const QString &NrJunMesa)
 {
-    if (emExecucao)
+    if (screenOpen)
         throw std::logic_error("A tela de agrupamento de mesas já está aberta.");
-    emExecucao = true;
-    const QString numero = NrJunMesa;
+    screenOpen = true;
     try {
-        AbreTela(numero);
+        openScreen(NrJunMesa);
     } catch (...) {
-        LiberaTela();
+        releaseScreen();
         throw;
     }
-    LiberaTela();
+    releaseScreen();
 }
 
 } // namespace juntamesa
@@ -67,7 +66,7 @@ namespace {
 
 Q_LOGGING_CATEGORY(moduleLog, "juntamesa.module")
 
-int unidades = 0;
+int loadCount = 0;
 
 // Loading the module runs the units' initialisation; unloading, their finalisation.
 struct UnitLifetime
@@ -82,27 +81,27 @@ extern "C" {
 
 int CriaJuntaMesa(const char *NrJunMesa)
 {
-    const QString numero = QString::fromUtf8(NrJunMesa ? NrJunMesa : "");
-    bool fechou = false;
+    const QString number = QString::fromUtf8(NrJunMesa ? NrJunMesa : "");
+    bool closed = false;
     try {
         // The application lives until the error handler has shown what ended the call.
         const juntamesa::ModuleApplication application;
         juntamesa::runGuarded(
-            {QStringLiteral("CriaJuntaMesa"), QStringLiteral("Pkg_Dul47152"), numero, QString()},
+            {QStringLiteral("CriaJuntaMesa"), QStringLiteral("Pkg_Dul47152"), number, QString()},
             [&] {
-                juntamesa::CriaJuntaMesa(numero);
-                fechou = true;
+                juntamesa::CriaJuntaMesa(number);
+                closed = true;
             });
     } catch (const std::exception &e) {
         // No screen can be shown, so neither can the error.
         qCCritical(moduleLog).noquote() << QString::fromUtf8(e.what());
     }
-    return fechou ? 0 : 1;
+    return closed ? 0 : 1;
 }
 
 void Initialize()
 {
-    if (unidades++ > 0)
+    if (loadCount++ > 0)
         return;
     juntamesa::InitializeCliUnit();
     juntamesa::initializeFiscalServices();
@@ -112,7 +111,7 @@ void Initialize()
 
 void Finalize()
 {
-    if (unidades == 0 || --unidades > 0)
+    if (loadCount == 0 || --loadCount > 0)
         return;
     juntamesa::FinalizeCliUnit();
     juntamesa::setWaitCursor(nullptr);

@@ -63,7 +63,8 @@ PositionalStatement toPositional(const QString &sql)
     return result;
 }
 
-AdoStatement::AdoStatement(AdoConnection &connection, QString sql, std::chrono::seconds timeout)
+AdoStatement::AdoStatement(AdoConnection &connection, const QString &sql,
+                           std::chrono::seconds timeout)
     : m_connection(connection), m_timeout(timeout)
 {
     setSql(sql);
@@ -169,8 +170,8 @@ QSqlQuery &AdoStatement::run(bool forwardOnly)
     return *m_query;
 }
 
-AdoQuery::AdoQuery(AdoConnection &connection, QString sql, std::chrono::seconds timeout)
-    : AdoStatement(connection, std::move(sql), timeout)
+AdoQuery::AdoQuery(AdoConnection &connection, const QString &sql, std::chrono::seconds timeout)
+    : AdoStatement(connection, sql, timeout)
 {
 }
 
@@ -200,8 +201,8 @@ void AdoQuery::release()
     AdoStatement::release();
 }
 
-AdoCommand::AdoCommand(AdoConnection &connection, QString sql)
-    : AdoStatement(connection, std::move(sql), UseWaitLimit)
+AdoCommand::AdoCommand(AdoConnection &connection, const QString &sql)
+    : AdoStatement(connection, sql, UseWaitLimit)
 {
 }
 

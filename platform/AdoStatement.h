@@ -20,7 +20,7 @@ class AdoConnection;
 class AdoStatement
 {
 public:
-    AdoStatement(AdoConnection &connection, QString sql, std::chrono::seconds timeout);
+    AdoStatement(AdoConnection &connection, const QString &sql, std::chrono::seconds timeout);
     virtual ~AdoStatement();
     AdoStatement(const AdoStatement &) = delete;
     AdoStatement &operator=(const AdoStatement &) = delete;
@@ -66,7 +66,8 @@ private:
 class AdoQuery : public AdoStatement
 {
 public:
-    AdoQuery(AdoConnection &connection, QString sql, std::chrono::seconds timeout = UseWaitLimit);
+    AdoQuery(AdoConnection &connection, const QString &sql,
+             std::chrono::seconds timeout = UseWaitLimit);
 
     void open();
     void close();
@@ -83,7 +84,7 @@ private:
 class AdoCommand : public AdoStatement
 {
 public:
-    AdoCommand(AdoConnection &connection, QString sql);
+    AdoCommand(AdoConnection &connection, const QString &sql);
 
     int execute();
 };

@@ -135,7 +135,7 @@ std::optional<double> decodeBcd(QByteArrayView bytes)
         return std::nullopt;
     QString digits;
     for (int i = 0; i < precision; ++i) {
-        const quint8 pair = quint8(bytes.at(2 + i / 2));
+        const auto pair = quint8(bytes.at(2 + i / 2));
         const int digit = i % 2 == 0 ? pair >> 4 : pair & 0x0F;
         if (digit > 9)
             return std::nullopt;

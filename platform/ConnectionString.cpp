@@ -24,7 +24,7 @@ public:
         const qsizetype start = m_pos;
         while (!atEnd() && m_text.at(m_pos) != u'=' && m_text.at(m_pos) != u';')
             ++m_pos;
-        const QString name = m_text.mid(start, m_pos - start).trimmed().toString();
+        QString name = m_text.mid(start, m_pos - start).trimmed().toString();
         if (atEnd() || m_text.at(m_pos) != u'=')
             throw std::invalid_argument("connection string entry without '='");
         ++m_pos;

@@ -18,6 +18,7 @@
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace juntamesa {
 
@@ -303,7 +304,7 @@ bool isTrue(QStringView text)
 class PacketParser
 {
 public:
-    PacketParser(const QString &text, const QString &source) : m_xml(text), m_source(source) { }
+    PacketParser(const QString &text, QString source) : m_xml(text), m_source(std::move(source)) { }
 
     DataPacketContents parse();
 

@@ -196,7 +196,7 @@ Fault classifyFault(const QString &nativeCode, const QString &engineText)
 
 QString staffText(Fault fault, const QString &database, const QString &engineText, int waitLimit)
 {
-    const QString text = whatHappened(fault, database, waitLimit);
+    QString text = whatHappened(fault, database, waitLimit);
     if (text.isEmpty())
         return engineText;
     if (engineText.isEmpty())

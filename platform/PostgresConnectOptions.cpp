@@ -53,7 +53,7 @@ QStringList portsOf(const QString &port, qsizetype hostCount)
 // smuggle in another key.
 QString oneOf(const ConnectionString &text, QStringView key, const QStringList &allowed)
 {
-    const QString value = firstOf(text, {key}).toLower();
+    QString value = firstOf(text, {key}).toLower();
     if (!value.isEmpty() && !allowed.contains(value))
         throw DatabaseError(QStringLiteral("Valor inválido para %1 na string de conexão: %2. "
                                            "Use um destes: %3.")

@@ -14,10 +14,10 @@ extern const QString adqMesas; // getMesas.cpp
 extern const QString adqPosicoesMesas; // getPosicoesMesas.cpp
 extern const QString adqAdiantamento; // getAdiantamento.cpp
 extern const QString acmInsJuncaoMesa; // setICriaJuncao.cpp
-extern const QString acmInsMesaJuncao; // InsereMesasDaLista.cpp
-extern const DialectTexts adqValMesaJun; // InsereMesasDaLista.cpp
+extern const QString acmInsMesaJuncao; // InsertListedTables.cpp
+extern const DialectTexts adqValMesaJun; // InsertListedTables.cpp
 // The test of ME.NRMESA against the whole-bound list :P_NRMESA.
-extern const DialectTexts tableListMatch; // InsereMesasDaLista.cpp
+extern const DialectTexts tableListMatch; // InsertListedTables.cpp
 extern const QString acmUpdNrLugarMesa; // setNrLugarMesa.cpp
 extern const QString acmUpdNrPesMesaVen; // setNrPesMesaVen.cpp
 

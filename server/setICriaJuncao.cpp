@@ -1,7 +1,7 @@
 #include "platform/DatabaseError.h"
 #include "server/DataServiceCall.h"
 #include "server/GroupWrites.h"
-#include "server/InsereMesasDaLista.h"
+#include "server/InsertListedTables.h"
 #include "server/SettleLostCommit.h"
 #include "server/Srv_Dul47152.h"
 #include "server/Statements.h"
@@ -72,7 +72,7 @@ ResultVariant setICriaJuncao(const QString &CDFILIAL, const QString &CDLOJA, con
             insert.execute();
             recordOperation(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, operationId);
             result.grouped
-                = InsereMesasDaLista(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, NRMESA, operationId);
+                = insertListedTables(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, NRMESA, operationId);
             result.leftOut = leftOutTables(dm, CDFILIAL, CDLOJA, NRMESA, result.grouped);
             if (result.grouped.size() < 2)
                 refuseNewGroup(result.leftOut);

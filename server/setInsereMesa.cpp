@@ -1,7 +1,7 @@
 #include "platform/DatabaseError.h"
 #include "server/DataServiceCall.h"
 #include "server/GroupWrites.h"
-#include "server/InsereMesasDaLista.h"
+#include "server/InsertListedTables.h"
 #include "server/SettleLostCommit.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TableChangeNotice.h"
@@ -44,7 +44,7 @@ void addTables(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJ
     if (!groupExists(dm, CDFILIAL, CDLOJA, result.NRJUNMESA))
         refuseMissingGroup(result.NRJUNMESA, NRMESA);
     result.grouped
-        = InsereMesasDaLista(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, NRMESA, operationId);
+        = insertListedTables(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, NRMESA, operationId);
     result.leftOut = leftOutTables(dm, CDFILIAL, CDLOJA, NRMESA, result.grouped);
     if (result.grouped.isEmpty())
         refuseEmptyAddition(result.NRJUNMESA, result.leftOut);

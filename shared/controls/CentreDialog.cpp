@@ -27,7 +27,9 @@ void centreDialog(QDialog &dialog, const QWidget *parent)
     const QSize room
         = area.size().shrunkBy({screenMargin, screenMargin, screenMargin, screenMargin});
     dialog.resize(dialog.size().boundedTo(room));
-    dialog.move(area.center() - dialog.rect().center());
+    dialog.move(
+        area.topLeft()
+        + QPoint((area.width() - dialog.width()) / 2, (area.height() - dialog.height()) / 2));
 }
 
 } // namespace juntamesa

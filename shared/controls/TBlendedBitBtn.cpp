@@ -1,7 +1,5 @@
 #include "shared/controls/TBlendedBitBtn.h"
 
-#include "shared/controls/ScreenColors.h"
-
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
@@ -71,12 +69,12 @@ ContentBoxes placeContent(const QRectF &bounds, const QSizeF &picture, const QSi
 
 TBlendedBitBtn::TBlendedBitBtn(QWidget *parent)
     : QAbstractButton(parent)
-    , m_fillColor(ScreenColors::white)
+    , m_fillColor(Qt::white)
     , m_fontColor(Qt::black)
-    , m_pressedFillColor(ScreenColors::grey)
-    , m_pressedFontColor(ScreenColors::white)
-    , m_disabledFillColor(ScreenColors::disabledFill)
-    , m_disabledFontColor(ScreenColors::white)
+    , m_pressedFillColor(0x80, 0x80, 0x80)
+    , m_pressedFontColor(Qt::white)
+    , m_disabledFillColor(0xCC, 0xCC, 0xCC)
+    , m_disabledFontColor(Qt::white)
 {
 }
 
@@ -119,7 +117,7 @@ void TBlendedBitBtn::setDisabledFontColor(const QColor &color)
 
 void TBlendedBitBtn::setPicture(PicturePainter picture)
 {
-    m_symbol.reset();
+    m_cached.reset();
     m_picture = std::move(picture);
     updateGeometry();
     update();
@@ -127,21 +125,18 @@ void TBlendedBitBtn::setPicture(PicturePainter picture)
 
 void TBlendedBitBtn::setDisabledPicture(PicturePainter picture)
 {
-    m_symbol.reset();
+    m_cached.reset();
     m_disabledPicture = std::move(picture);
     updateGeometry();
     update();
 }
 
-void TBlendedBitBtn::setSymbol(ButtonSymbol symbol)
+void TBlendedBitBtn::setCachedPicture(CachedPicture picture)
 {
-    setPicture([symbol](QPainter &painter, const QRectF &box) {
-        paintButtonPicture(painter, box, symbol, true);
-    });
-    setDisabledPicture([symbol](QPainter &painter, const QRectF &box) {
-        paintButtonPicture(painter, box, symbol, false);
-    });
-    m_symbol = symbol;
+    m_cached = std::move(picture);
+    ++m_cachedPictures;
+    m_backdropFit.reset();
+    update();
 }
 
 void TBlendedBitBtn::setPicturePlacement(PicturePlacement placement)
@@ -195,8 +190,8 @@ void TBlendedBitBtn::paintEvent(QPaintEvent *)
     painter.drawPath(shapePath(m_shape, rect()));
 
     const QRectF box = pictureRect();
-    if (m_symbol)
-        drawButtonPicture(painter, box, *m_symbol, isEnabled(), pictureBackground(box));
+    if (m_cached)
+        m_cached->draw(painter, box, isEnabled(), pictureBackground(box));
     else if (const PicturePainter &picture = currentPicture())
         picture(painter, box);
     painter.setFont(font());
@@ -246,10 +241,9 @@ QColor TBlendedBitBtn::currentFill() const
 // The fill lies under the whole of a symbol's backdrop only where the shape holds it.
 QColor TBlendedBitBtn::pictureBackground(const QRectF &box) const
 {
-    const BackdropFit fit {box, size(), m_shape, *m_symbol};
+    const BackdropFit fit {box, size(), m_shape, m_cachedPictures};
     if (!m_backdropFit || !(m_backdropFit->first == fit)) {
-        const bool inside
-            = shapePath(m_shape, rect()).contains(buttonPictureBackdrop(box, *m_symbol));
+        const bool inside = shapePath(m_shape, rect()).contains(m_cached->backdrop(box));
         m_backdropFit = std::make_pair(fit, inside);
     }
     return m_backdropFit->second ? currentFill() : QColor(Qt::transparent);
@@ -264,7 +258,7 @@ QColor TBlendedBitBtn::currentFontColor() const
 
 QSizeF TBlendedBitBtn::pictureSize() const
 {
-    return m_picture ? QSizeF(buttonPictureSize, buttonPictureSize) : QSizeF(0, 0);
+    return m_picture ? QSizeF(pictureSide, pictureSide) : QSizeF(0, 0);
 }
 
 QSizeF TBlendedBitBtn::captionSize() const

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "shared/controls/ButtonPictures.h"
-
 #include <QAbstractButton>
 #include <QColor>
 #include <functional>
 #include <optional>
+
+class QPainter;
+class QPainterPath;
 
 namespace juntamesa {
 
@@ -16,23 +17,18 @@ enum class PicturePlacement { Center, AboveCaption };
 // A painted, shaped push button: a filled circle or rounded rectangle with no outline, a picture
 // and an optional caption whose "&" mnemonic answers Alt+letter.
 //
-// Layout: the picture is drawn at 34 by 34, horizontally centred. With AboveCaption and both a
-// picture and a caption, picture and caption are stacked with spacing between them; otherwise
-// each is centred on its own. margin -1 centres the content vertically; margin >= 0 puts it that
-// many pixels below the top edge.
-//
-// The screen's buttons are configured so:
-// - confirm: RoundRect, fill #22DD64, pressed fill #808080 / font white, disabled fill #CCCCCC /
-//   font white, caption "C&onfirmar" in Arial 13 px bold white, AboveCaption, symbol Check;
-// - exit: RoundRect, fill palette Window, pressed fill WindowText / font Window, disabled
-//   white / white, no caption, margin 2, spacing 0, symbol Cross;
-// - the eight move and navigation buttons: Circle, fill Window, pressed WindowText / Window,
-//   disabled white / white, no caption, the arrow symbols.
+// Layout: the picture is drawn at pictureSide by pictureSide, horizontally centred. With
+// AboveCaption and both a picture and a caption, picture and caption are stacked with spacing
+// between them; otherwise each is centred on its own. margin -1 centres the content vertically;
+// margin >= 0 puts it that many pixels below the top edge.
 class TBlendedBitBtn : public QAbstractButton
 {
     Q_OBJECT
 
 public:
+    // The side of the square a picture is drawn in.
+    static constexpr int pictureSide = 34;
+
     // Draws a picture into the given box.
     using PicturePainter = std::function<void(QPainter &painter, const QRectF &box)>;
 
@@ -59,8 +55,17 @@ public:
     // Falls back to the normal picture when empty.
     PicturePainter disabledPicture() const { return m_disabledPicture; }
     void setDisabledPicture(PicturePainter picture);
-    // Sets both pictures to the symbol's drawings.
-    void setSymbol(ButtonSymbol symbol);
+    // The same pictures drawn faster, from a cache: draw paints the picture as the painters do,
+    // given the colour under its backdrop (transparent where the shape does not hold all of it);
+    // backdrop is what the cached picture covers. Setting a painter again drops it.
+    struct CachedPicture
+    {
+        std::function<void(QPainter &painter, const QRectF &box, bool enabled,
+                           const QColor &background)>
+            draw;
+        std::function<QPainterPath(const QRectF &box)> backdrop;
+    };
+    void setCachedPicture(CachedPicture picture);
 
     PicturePlacement picturePlacement() const { return m_placement; }
     void setPicturePlacement(PicturePlacement placement);
@@ -105,14 +110,15 @@ private:
     QColor m_disabledFontColor;
     PicturePainter m_picture;
     PicturePainter m_disabledPicture;
-    std::optional<ButtonSymbol> m_symbol; // pictures drawn from the cache of symbol pictures
+    std::optional<CachedPicture> m_cached;
+    int m_cachedPictures = 0; // counts the cached pictures set, for the backdrop fit below
     // Whether the shape holds the picture's backdrop, for the layout it was worked out for.
     struct BackdropFit
     {
         QRectF box;
         QSize size;
         ButtonShape shape;
-        ButtonSymbol symbol;
+        int picture;
         friend bool operator==(const BackdropFit &, const BackdropFit &) = default;
     };
     mutable std::optional<std::pair<BackdropFit, bool>> m_backdropFit;

@@ -3,6 +3,8 @@
 #include "platform/AdoConnection.h"
 #include "platform/DatabaseError.h"
 
+#include <utility>
+
 namespace juntamesa {
 
 namespace {
@@ -12,7 +14,7 @@ const auto NothingWritten = QStringLiteral("Nada foi gravado.");
 QString describe(std::exception_ptr error)
 {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const DatabaseError &e) {
         return e.message();
     } catch (const std::bad_alloc &) {
@@ -27,7 +29,7 @@ QString describe(std::exception_ptr error)
 const DatabaseError *databaseError(std::exception_ptr error, DatabaseError &storage)
 {
     try {
-        std::rethrow_exception(error);
+        std::rethrow_exception(std::move(error));
     } catch (const DatabaseError &e) {
         storage = e;
         return &storage;
@@ -50,7 +52,7 @@ QString explained(const QString &text)
 
 } // namespace
 
-QString ADOExceptionMessage(std::exception_ptr error, const AdoConnection &connection,
+QString ADOExceptionMessage(const std::exception_ptr &error, const AdoConnection &connection,
                             const QString &context)
 {
     QString text = error ? explained(describe(error))
@@ -65,7 +67,8 @@ QString ADOExceptionMessage(std::exception_ptr error, const AdoConnection &conne
     return connection.withoutPassword(text);
 }
 
-QString dataServiceErrorText(std::exception_ptr error, const AdoConnection &connection, bool writes)
+QString dataServiceErrorText(const std::exception_ptr &error, const AdoConnection &connection,
+                             bool writes)
 {
     QString text = ADOExceptionMessage(error, connection, QString());
     DatabaseError storage {QString()};

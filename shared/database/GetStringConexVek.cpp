@@ -18,7 +18,7 @@ QString fromConfigurationFile()
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        QString line = QString::fromUtf8(file.readLine()).trimmed();
         if (!line.isEmpty() && !line.startsWith(u'#'))
             return line;
     }
@@ -40,10 +40,10 @@ QString defaultConnectionString()
 
 QString GetStringConexVek(const QString &)
 {
-    const QString fromEnvironment = qEnvironmentVariable("JUNTAMESA_CONEXAO").trimmed();
+    QString fromEnvironment = qEnvironmentVariable("JUNTAMESA_CONEXAO").trimmed();
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    const QString fromFile = fromConfigurationFile();
+    QString fromFile = fromConfigurationFile();
     if (!fromFile.isEmpty())
         return fromFile;
     return defaultConnectionString();

@@ -77,7 +77,7 @@ QString TdtmVekProxCodigo::PrxJuncaoMesa(const QString &CDFILIAL, const QString 
         while (isTaken(number))
             ++number;
     }
-    const QString code = QString::number(number);
+    QString code = QString::number(number);
     if (code.size() > MaxLength)
         throw DatabaseError(
             QStringLiteral("A numeração de agrupamentos da loja %1 chegou ao limite.").arg(CDLOJA));

@@ -222,7 +222,7 @@ std::optional<PendingAuditEntry> AuditOutbox::claim(const QUuid &operationId,
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return std::nullopt;
-    const std::optional<PendingAuditEntry> entry = decode(file.readAll());
+    std::optional<PendingAuditEntry> entry = decode(file.readAll());
     if (entry)
         claim = std::move(held);
     return entry;

@@ -1,4 +1,4 @@
-#include "shared/fiscal/FiscalServices.h"
+#include "shared/fiscal/FiscalClock.h"
 
 namespace juntamesa {
 

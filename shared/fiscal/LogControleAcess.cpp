@@ -7,8 +7,8 @@
 #include "platform/ScreenWait.h"
 #include "shared/database/GetStringConexVek.h"
 #include "shared/fiscal/AuditOutbox.h"
+#include "shared/fiscal/FiscalClock.h"
 #include "shared/fiscal/FiscalConnection.h"
-#include "shared/fiscal/FiscalServices.h"
 #include "shared/fiscal/TerminalStore.h"
 
 #include <QElapsedTimer>
@@ -257,7 +257,7 @@ std::optional<QStringList> tablesOfEndedOperation(AdoConnection &connection,
         lock.setParameter(QStringLiteral("P_CDFILIAL"), entry.CDFILIAL);
         lock.setParameter(QStringLiteral("P_CDLOJA"), entry.CDLOJA);
         lock.execute();
-        const std::optional<QStringList> tables = tablesOfOperation(connection, entry.operationId);
+        std::optional<QStringList> tables = tablesOfOperation(connection, entry.operationId);
         connection.rollbackTrans();
         return tables;
     } catch (...) {
@@ -327,8 +327,8 @@ int drainInto(const AuditOutbox &box)
 
 PendingAuditEntry makeEntry(const QUuid &operationId, const QString &CDFILIAL,
                             const QString &CDCAIXA, const QString &CDOPERACAO,
-                            const QString &CDOPERADOR, const QString &NMOPERADOR, int parametro,
-                            const QString &motivo, const QString &detalhe)
+                            const QString &CDOPERADOR, const QString &NMOPERADOR, int parameter,
+                            const QString &reason, const QString &detail)
 {
     return {operationId.isNull() ? QUuid::createUuid() : operationId,
             fiscalNow(),
@@ -338,9 +338,9 @@ PendingAuditEntry makeEntry(const QUuid &operationId, const QString &CDFILIAL,
             CDOPERACAO,
             CDOPERADOR,
             NMOPERADOR,
-            QString::number(parametro),
-            motivo,
-            detalhe,
+            QString::number(parameter),
+            reason,
+            detail,
             false,
             {}};
 }
@@ -349,11 +349,11 @@ PendingAuditEntry makeEntry(const QUuid &operationId, const QString &CDFILIAL,
 
 AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
                            const QString &CDCAIXA, const QString &CDOPERACAO,
-                           const QString &CDOPERADOR, const QString &NMOPERADOR, int parametro,
-                           const QString &motivo, const QString &detalhe, QString *pendingReason)
+                           const QString &CDOPERADOR, const QString &NMOPERADOR, int parameter,
+                           const QString &reason, const QString &detail, QString *pendingReason)
 {
     const PendingAuditEntry entry = makeEntry(operationId, CDFILIAL, CDCAIXA, CDOPERACAO,
-                                              CDOPERADOR, NMOPERADOR, parametro, motivo, detalhe);
+                                              CDOPERADOR, NMOPERADOR, parameter, reason, detail);
     QString failure;
     QElapsedTimer elapsed;
     elapsed.start();
@@ -385,13 +385,13 @@ AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
 
 AuditIntent::AuditIntent(const QUuid &operationId, const QString &CDFILIAL, const QString &CDCAIXA,
                          const QString &CDOPERACAO, const QString &CDOPERADOR,
-                         const QString &NMOPERADOR, int parametro, const QString &motivo,
-                         const QString &detalhe, const QString &tableList) noexcept
+                         const QString &NMOPERADOR, int parameter, const QString &reason,
+                         const QString &detail, const QString &tableList) noexcept
     : m_operationId(operationId)
 {
     try {
         PendingAuditEntry entry = makeEntry(operationId, CDFILIAL, CDCAIXA, CDOPERACAO, CDOPERADOR,
-                                            NMOPERADOR, parametro, motivo, detalhe);
+                                            NMOPERADOR, parameter, reason, detail);
         entry.awaitsCommit = true;
         entry.tableList = tableList;
         m_claim = outbox().keepClaimed(entry);
@@ -436,11 +436,11 @@ bool auditOutboxEmpty() noexcept
 
 void LogControleAcessEntry(const QString &CDFILIAL, const QString &CDCAIXA,
                            const QString &CDOPERACAO, const QString &CDOPERADOR,
-                           const QString &NMOPERADOR, int parametro, const QString &motivo,
-                           const QString &detalhe)
+                           const QString &NMOPERADOR, int parameter, const QString &reason,
+                           const QString &detail)
 {
     writeAuditEntry(QUuid::createUuid(), CDFILIAL, CDCAIXA, CDOPERACAO, CDOPERADOR, NMOPERADOR,
-                    parametro, motivo, detalhe);
+                    parameter, reason, detail);
 }
 
 QList<AuditEntry> auditEntries(const QString &CDFILIAL, const QString &CDLOJA, int limit)

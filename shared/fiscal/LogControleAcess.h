@@ -22,8 +22,8 @@ enum class AuditWrite { Written, Pending };
 // holds, and a written entry clears what its AuditIntent kept.
 AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
                            const QString &CDCAIXA, const QString &CDOPERACAO,
-                           const QString &CDOPERADOR, const QString &NMOPERADOR, int parametro,
-                           const QString &motivo, const QString &detalhe,
+                           const QString &CDOPERADOR, const QString &NMOPERADOR, int parameter,
+                           const QString &reason, const QString &detail,
                            QString *pendingReason = nullptr);
 
 // The audit entry of a confirmation whose group write is about to run, kept in the terminal's
@@ -38,7 +38,7 @@ public:
     // on as without an intent.
     AuditIntent(const QUuid &operationId, const QString &CDFILIAL, const QString &CDCAIXA,
                 const QString &CDOPERACAO, const QString &CDOPERADOR, const QString &NMOPERADOR,
-                int parametro, const QString &motivo, const QString &detalhe,
+                int parameter, const QString &reason, const QString &detail,
                 const QString &tableList) noexcept;
 
     bool kept() const { return m_claim.held(); }
@@ -61,8 +61,8 @@ bool auditOutboxEmpty() noexcept;
 // The package's LogControleAcess: writeAuditEntry with an operation id of its own.
 void LogControleAcessEntry(const QString &CDFILIAL, const QString &CDCAIXA,
                            const QString &CDOPERACAO, const QString &CDOPERADOR,
-                           const QString &NMOPERADOR, int parametro, const QString &motivo,
-                           const QString &detalhe);
+                           const QString &NMOPERADOR, int parameter, const QString &reason,
+                           const QString &detail);
 
 // One stored audit-log entry.
 struct AuditEntry

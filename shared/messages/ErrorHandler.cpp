@@ -20,14 +20,14 @@ struct Report
 };
 
 // What to show and log for an error; nothing for a silent abort.
-std::optional<Report> describe(std::exception_ptr error, const ErrorContext &where)
+std::optional<Report> describe(const std::exception_ptr &error, const ErrorContext &where)
 {
     try {
         std::rethrow_exception(error);
     } catch (const EAbort &) {
         return std::nullopt;
     } catch (const EMensagemMetodo &e) {
-        return Report {e.message(), {e.metodo(), e.unidade(), e.contexto(), where.idEsquema}};
+        return Report {e.message(), {e.metodo(), e.unidade(), e.contexto(), where.schemeId}};
     } catch (const std::exception &e) {
         return Report {QString::fromUtf8(e.what()), where};
     } catch (...) {
@@ -37,24 +37,24 @@ std::optional<Report> describe(std::exception_ptr error, const ErrorContext &whe
 
 void log(const Report &report)
 {
-    qCCritical(errorsLog).noquote() << QStringLiteral("%1 [%2] %3: %4")
-                                           .arg(report.origin.metodo, report.origin.unidade,
-                                                report.origin.contexto, report.text);
+    qCCritical(errorsLog).noquote()
+        << QStringLiteral("%1 [%2] %3: %4")
+               .arg(report.origin.method, report.origin.unit, report.origin.context, report.text);
 }
 
 void show(const Report &report)
 {
     try {
         Mensagem(report.text, QString(), QStringLiteral("N"), QStringLiteral("N"), tmBloqueio,
-                 QString(), report.origin.idEsquema, 0, nullptr);
+                 QString(), report.origin.schemeId, 0, nullptr);
     } catch (...) {
-        qCCritical(errorsLog) << "Falha ao exibir a mensagem de erro.";
+        qCCritical(errorsLog) << "Showing the error message failed.";
     }
 }
 
 } // namespace
 
-void handleException(std::exception_ptr error, const ErrorContext &where) noexcept
+void handleException(const std::exception_ptr &error, const ErrorContext &where) noexcept
 {
     if (!error)
         return;

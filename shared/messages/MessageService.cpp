@@ -11,13 +11,13 @@ namespace {
 class LogMessageService : public MessageService
 {
 public:
-    bool Mensagem(const QString &texto, const QString &titulo, const QString &, const QString &,
-                  TTipoMsg tipo, const QString &, const QString &idEsquema, int,
+    bool Mensagem(const QString &text, const QString &title, const QString &, const QString &,
+                  TTipoMsg kind, const QString &, const QString &schemeId, int,
                   ClientDataSet *) override
     {
-        qInfo().noquote() << QStringLiteral("Mensagem (tipo %1, esquema %2) %3: %4")
-                                 .arg(int(tipo))
-                                 .arg(idEsquema, titulo, texto);
+        qInfo().noquote() << QStringLiteral("Message (kind %1, scheme %2) %3: %4")
+                                 .arg(int(kind))
+                                 .arg(schemeId, title, text);
         return false;
     }
 };
@@ -43,11 +43,11 @@ MessageService &messageService()
     return service ? *service : logService();
 }
 
-bool Mensagem(const QString &texto, const QString &titulo, const QString &arg3,
-              const QString &pergunta, TTipoMsg tipo, const QString &arg6, const QString &idEsquema,
-              int arg8, ClientDataSet *dataSet)
+bool Mensagem(const QString &text, const QString &title, const QString &flag,
+              const QString &question, TTipoMsg kind, const QString &note, const QString &schemeId,
+              int code, ClientDataSet *dataSet)
 {
-    return messageService().Mensagem(texto, titulo, arg3, pergunta, tipo, arg6, idEsquema, arg8,
+    return messageService().Mensagem(text, title, flag, question, kind, note, schemeId, code,
                                      dataSet);
 }
 

@@ -17,9 +17,9 @@ public:
 
     // Shows the text; for tmPergunta waits for the answer and returns true for "Sim". Other kinds
     // return false.
-    virtual bool Mensagem(const QString &texto, const QString &titulo, const QString &arg3,
-                          const QString &pergunta, TTipoMsg tipo, const QString &arg6,
-                          const QString &idEsquema, int arg8, ClientDataSet *dataSet)
+    virtual bool Mensagem(const QString &text, const QString &title, const QString &flag,
+                          const QString &question, TTipoMsg kind, const QString &note,
+                          const QString &schemeId, int code, ClientDataSet *dataSet)
         = 0;
 };
 
@@ -29,8 +29,8 @@ void setMessageService(MessageService *service);
 MessageService &messageService();
 
 // Forwards to messageService().
-bool Mensagem(const QString &texto, const QString &titulo, const QString &arg3,
-              const QString &pergunta, TTipoMsg tipo, const QString &arg6, const QString &idEsquema,
-              int arg8, ClientDataSet *dataSet);
+bool Mensagem(const QString &text, const QString &title, const QString &flag,
+              const QString &question, TTipoMsg kind, const QString &note, const QString &schemeId,
+              int code, ClientDataSet *dataSet);
 
 } // namespace juntamesa

@@ -16,7 +16,7 @@ void TMessages::setMessages(QStringList lines)
     for (const QString &line : std::as_const(lines)) {
         const qsizetype bar = line.indexOf(u'|');
         if (bar < 0) {
-            qWarning().noquote() << "Linha da tabela de mensagens sem separador ignorada:" << line;
+            qWarning().noquote() << "Message table line without a bar ignored:" << line;
             continue;
         }
         m_entries.append({line.left(bar), line.mid(bar + 1)});
@@ -29,7 +29,7 @@ QString TMessages::Msg(const QString &key) const
         if (QString::compare(entry.key, key, Qt::CaseInsensitive) == 0)
             return entry.text;
     }
-    qWarning().noquote() << "Chave de mensagem não cadastrada:" << key;
+    qWarning().noquote() << "Message key not in the table:" << key;
     return QStringLiteral("Mensagem não cadastrada (%1).").arg(key);
 }
 

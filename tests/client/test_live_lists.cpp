@@ -11,7 +11,7 @@
 #include "platform/ScreenWait.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/controls/TBlendedBitBtn.h"
-#include "shared/messages/DialogMessageService.h"
+#include "shared/dialogs/DialogMessageService.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -584,7 +584,7 @@ TEST_P(WhileTheScreenWaits, NoLookRunsUnderTheHourglass)
         StatementLog log(screenHandle());
         freeTable(u"02"_s);
         QTest::qWait(1000); // five intervals
-        const QStringList sent = log.statements();
+        const QStringList &sent = log.statements();
         const QStringList shown = tablesOf(form.cdsMesaVen);
         RestoreCursor();
         EXPECT_TRUE(sent.isEmpty()) << sent.join(u'\n').toStdString();

@@ -1,7 +1,7 @@
 // The screen's rules that are functions of their inputs alone: the table list the data service
 // takes, and what the cashier is told after a renumbering.
-#include "client/GroupRenumbering.h"
 #include "client/TableList.h"
+#include "seats/GroupRenumbering.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The seat renumbering rule alone, on seat positions as the group's read returns them.
-#include "client/SeatRenumbering.h"
+#include "seats/SeatRenumbering.h"
 
 #include <gtest/gtest.h>
 

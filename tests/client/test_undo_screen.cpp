@@ -7,7 +7,7 @@
 #include "client/TfrmJuntarMesa.h"
 #include "package/JuntaMesa.h"
 #include "shared/controls/TBlendedBitBtn.h"
-#include "shared/messages/DialogMessageService.h"
+#include "shared/dialogs/DialogMessageService.h"
 
 #include <QApplication>
 #include <QKeyEvent>

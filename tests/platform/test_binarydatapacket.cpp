@@ -80,7 +80,7 @@ FlatTypes everyFlatType()
     QList<BinaryCell> values;
     QList<QVariant> expectedValues;
     const auto add = [&](const QString &name, quint16 type, quint16 size, BinaryCell cell,
-                         FieldDescription description, QVariant value) {
+                         const FieldDescription &description, QVariant value) {
         writer.column(name, type, size);
         if (description.width > 0 && type != kBinZString)
             writer.width(description.width);

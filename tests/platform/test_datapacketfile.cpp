@@ -303,7 +303,7 @@ TEST(DataPacketFile, BadFilesRaiseAClearError)
              + QByteArray("<ROW/>").repeated(4096) + "</ROWDATA></DATAPACKET>",
          "limite de 4194304 valores"},
         {"unknown encoding decoded as something else",
-         "<?xml version=\"1.0\" encoding=\"EBCDIC-CP-US\"?><DATAPACKET/>",
+         R"(<?xml version="1.0" encoding="EBCDIC-CP-US"?><DATAPACKET/>)",
          "codificação não suportada: ebcdic-cp-us"},
     };
     for (const Case &c : cases) {

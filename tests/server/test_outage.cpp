@@ -43,7 +43,7 @@ bool auditWaits(const QString &detail)
 ResultVariant on(TrdmJuntarMesa &module, const std::function<ResultVariant()> &call)
 {
     rdmJuntarMesa = &module;
-    const ResultVariant result = call();
+    ResultVariant result = call();
     rdmJuntarMesa = nullptr;
     return result;
 }

@@ -3,7 +3,7 @@
 #include "DatabaseFixture.h"
 #include "PacketText.h"
 #include "StoreBuilder.h"
-#include "client/GroupRenumbering.h"
+#include "seats/GroupRenumbering.h"
 #include "server/SeatHistory.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"

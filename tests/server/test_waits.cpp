@@ -136,7 +136,7 @@ TEST(StoppedBackend, EndsTheCallAndTheNextCallConnectsAgain)
     JUNTAMESA_SKIP_UNLESS_AVAILABLE(db);
     StoreBuilder(db).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
     ShortLimit terminal(db);
-    const pid_t pid = pid_t(backendPid(terminal.module().adcJuntarMesa));
+    const auto pid = pid_t(backendPid(terminal.module().adcJuntarMesa));
     ASSERT_GT(pid, 0);
     if (::kill(pid, SIGSTOP) != 0)
         GTEST_SKIP() << "this user may not signal the server's processes";

@@ -1,5 +1,5 @@
-#include "shared/controls/ButtonPictures.h"
-#include "shared/controls/ScreenColors.h"
+#include "client/ButtonPictures.h"
+#include "client/ScreenColors.h"
 #include "shared/controls/TBlendedBitBtn.h"
 
 #include <QApplication>
@@ -79,7 +79,7 @@ protected:
         button->setFillColor(fill);
         button->setPressedFillColor(pressedFill);
         button->setDisabledFillColor(ScreenColors::white);
-        button->setSymbol(ButtonSymbol::ArrowRight);
+        setButtonSymbol(*button, ButtonSymbol::ArrowRight);
         window.resize(200, 200);
         window.show();
         window.activateWindow();
@@ -298,7 +298,7 @@ void configureConfirm(TBlendedBitBtn &button)
     button.setFont(font);
     button.setFontColor(ScreenColors::white);
     button.setPicturePlacement(PicturePlacement::AboveCaption);
-    button.setSymbol(ButtonSymbol::Check);
+    setButtonSymbol(button, ButtonSymbol::Check);
 }
 
 void configureWindowColoured(TBlendedBitBtn &button, ButtonShape shape, ButtonSymbol symbol)
@@ -310,7 +310,7 @@ void configureWindowColoured(TBlendedBitBtn &button, ButtonShape shape, ButtonSy
     button.setPressedFontColor(palette.color(QPalette::Window));
     button.setDisabledFillColor(ScreenColors::white);
     button.setDisabledFontColor(ScreenColors::white);
-    button.setSymbol(symbol);
+    setButtonSymbol(button, symbol);
 }
 
 void configureExit(TBlendedBitBtn &button)
@@ -465,7 +465,7 @@ TEST(ButtonPictureCacheTest, ButtonsLookAsWithTheDrawings)
                 button->setDisabledFillColor(ScreenColors::white);
                 button->setText(c.caption);
                 if (cached) {
-                    button->setSymbol(c.symbol);
+                    setButtonSymbol(*button, c.symbol);
                 } else {
                     button->setPicture([&c](QPainter &painter, const QRectF &box) {
                         paintButtonPicture(painter, box, c.symbol, true);

@@ -1,5 +1,5 @@
-#include "shared/messages/DialogMessageService.h"
-#include "shared/messages/Trad.h"
+#include "shared/dialogs/DialogMessageService.h"
+#include "shared/dialogs/Trad.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -28,7 +28,7 @@ void ensureApplication()
 
 // Acts on the message box from inside its modal loop, once it takes keys; a box the action leaves
 // open fails the test and is closed, so a fault cannot hang the run.
-void whenDialogOpens(std::function<void(QDialog &)> act)
+void whenDialogOpens(const std::function<void(QDialog &)> &act)
 {
     QTimer::singleShot(0, qApp, [act] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());

@@ -2,10 +2,11 @@
 #include "platform/DataPacketFile.h"
 #include "platform/DatabaseError.h"
 #include "shared/fiscal/AuditOutbox.h"
+#include "shared/fiscal/FiscalClock.h"
 #include "shared/fiscal/FiscalConnection.h"
-#include "shared/fiscal/FiscalServices.h"
 #include "shared/fiscal/LogControleAcess.h"
-#include "shared/fiscal/RelFiscais.h"
+#include "shared/fiscal_ui/FiscalServices.h"
+#include "shared/fiscal_ui/RelFiscais.h"
 #include "shared/terminal/TerminalContextPath.h"
 
 #include <QApplication>
@@ -234,7 +235,7 @@ TEST_P(Fiscal, ListsTheStoresEntriesNewestFirst)
 
 // Acts on the fiscal menu from inside its modal loop, once it takes keys; a menu the action leaves
 // open fails the test and is closed, so that a fault cannot hang the run.
-void whenMenuOpens(std::function<void(QDialog &)> act)
+void whenMenuOpens(const std::function<void(QDialog &)> &act)
 {
     QTimer::singleShot(0, qApp, [act] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());

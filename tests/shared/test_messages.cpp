@@ -292,7 +292,7 @@ TEST_F(ErrorHandlerTest, ShowsAndLogsEachKindOfError)
          [&] {
              throw EMensagemMetodo(QStringLiteral("Operação bloqueada. A conta do agrupamento "
                                                   "já foi solicitada."),
-                                   thrownFrom.metodo, thrownFrom.unidade, thrownFrom.contexto);
+                                   thrownFrom.method, thrownFrom.unit, thrownFrom.context);
          },
          QStringLiteral("Operação bloqueada. A conta do agrupamento já foi solicitada."),
          thrownFrom},
@@ -320,10 +320,10 @@ TEST_F(ErrorHandlerTest, ShowsAndLogsEachKindOfError)
         EXPECT_EQ(shown.texto, *c.shown);
         EXPECT_EQ(shown.tipo, tmBloqueio);
         EXPECT_EQ(shown.pergunta, QStringLiteral("N"));
-        EXPECT_EQ(shown.idEsquema, where.idEsquema);
+        EXPECT_EQ(shown.idEsquema, where.schemeId);
         ASSERT_EQ(errorLog.size(), 1);
         for (const QString &part :
-             {c.loggedOrigin.metodo, c.loggedOrigin.unidade, c.loggedOrigin.contexto, *c.shown})
+             {c.loggedOrigin.method, c.loggedOrigin.unit, c.loggedOrigin.context, *c.shown})
             EXPECT_TRUE(errorLog.first().contains(part)) << qPrintable(errorLog.first());
     }
 }
@@ -356,9 +356,9 @@ TEST_F(ErrorHandlerTest, RunGuardedRunsHandlerAndReportsWhatLeavesIt)
     runGuarded(where, [&] {
         asked = Mensagem(QStringLiteral("Confirma o agrupamento das mesas?"), QString(),
                          QStringLiteral("N"), QStringLiteral("S"), tmPergunta, QString(),
-                         where.idEsquema, 0, nullptr);
-        MensagemMetodo(QStringLiteral("Mesa 12 não encontrada."), true, 0, where.metodo,
-                       where.unidade, where.contexto, where.idEsquema);
+                         where.schemeId, 0, nullptr);
+        MensagemMetodo(QStringLiteral("Mesa 12 não encontrada."), true, 0, where.method, where.unit,
+                       where.context, where.schemeId);
     });
     EXPECT_TRUE(asked);
     ASSERT_EQ(messages.messages().size(), 2);

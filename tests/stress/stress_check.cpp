@@ -182,7 +182,8 @@ QString caixaOf(const AttemptRecord &r)
 class Checker
 {
 public:
-    Checker(Database &db, Baseline baseline, TerminalHistory history, QList<FloorEvent> floor)
+    Checker(Database &db, Baseline baseline, TerminalHistory history,
+            const QList<FloorEvent> &floor)
         : m_db(db)
         , m_baseline(std::move(baseline))
         , m_history(std::move(history))

@@ -296,7 +296,7 @@ protected:
     static bool confirmed(const QString &log)
     {
         QFile file(log);
-        return file.open(QIODevice::ReadOnly) && file.readAll().contains("\"event\":\"confirm\"");
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains(R"("event":"confirm")");
     }
 };
 

@@ -140,7 +140,7 @@ QByteArray binTime(QTime time)
     return binInteger(time.msecsSinceStartOfDay(), 4);
 }
 
-QByteArray binTimeStamp(QDateTime when)
+QByteArray binTimeStamp(const QDateTime &when)
 {
     const qint64 days = QDate(1, 1, 1).daysTo(when.date()) + 1;
     return binDouble(double(days * kMsecsPerDay + when.time().msecsSinceStartOfDay()));

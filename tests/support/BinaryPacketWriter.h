@@ -91,7 +91,7 @@ QByteArray binInteger(qint64 value, int size);
 QByteArray binDouble(double value);
 QByteArray binDate(QDate date); // days, 0001-01-01 being day 1
 QByteArray binTime(QTime time); // milliseconds since midnight
-QByteArray binTimeStamp(QDateTime when); // milliseconds, 0001-01-01 00:00 being one day
+QByteArray binTimeStamp(const QDateTime &when); // milliseconds, 0001-01-01 00:00 being one day
 // digits without the point, places after it.
 QByteArray binBcd(const QByteArray &digits, int places, bool negative, int size);
 // A length of prefixSize bytes, then the bytes.

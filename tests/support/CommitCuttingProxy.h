@@ -106,7 +106,7 @@ private:
     // Forwards the client's complete messages; false once the session is cut here.
     bool forwardClient(std::string &pending, bool &started, int server)
     {
-        static const std::string commit("COMMIT", 7); // with its NUL
+        static const std::string commit("COMMIT\0", 7); // with its NUL
         for (;;) {
             const size_t header = started ? 5 : 4;
             if (pending.size() < header)

@@ -1,7 +1,7 @@
 #include "DialogOperator.h"
 
-#include "shared/fiscal/FiscalServices.h"
-#include "shared/fiscal/RelFiscais.h"
+#include "shared/fiscal_ui/FiscalServices.h"
+#include "shared/fiscal_ui/RelFiscais.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/messages/DialogMessageService.h"
+#include "shared/dialogs/DialogMessageService.h"
 
 #include <QList>
 #include <QObject>

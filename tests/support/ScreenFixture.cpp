@@ -2,7 +2,7 @@
 
 #include "StoreBuilder.h"
 #include "client/TfrmJuntarMesa.h"
-#include "shared/fiscal/FiscalServices.h"
+#include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/terminal/TerminalContextPath.h"
 
 #include <QApplication>
@@ -56,13 +56,13 @@ void ScreenRecorder::clear()
     m_failAudit = false;
 }
 
-bool ScreenRecorder::Mensagem(const QString &texto, const QString &titulo, const QString &arg3,
-                              const QString &pergunta, TTipoMsg tipo, const QString &arg6,
-                              const QString &idEsquema, int arg8, ClientDataSet *dataSet)
+bool ScreenRecorder::Mensagem(const QString &text, const QString &title, const QString &flag,
+                              const QString &question, TTipoMsg kind, const QString &note,
+                              const QString &schemeId, int code, ClientDataSet *dataSet)
 {
-    m_events.append(QStringLiteral("MSG ") + texto);
-    return RecordingMessageService::Mensagem(texto, titulo, arg3, pergunta, tipo, arg6, idEsquema,
-                                             arg8, dataSet);
+    m_events.append(QStringLiteral("MSG ") + text);
+    return RecordingMessageService::Mensagem(text, title, flag, question, kind, note, schemeId,
+                                             code, dataSet);
 }
 
 void ScreenRecorder::recordAudit(const QStringList &arguments)

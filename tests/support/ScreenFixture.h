@@ -34,9 +34,9 @@ public:
     int menus() const { return m_menus; }
     const QStringList &events() const { return m_events; }
 
-    bool Mensagem(const QString &texto, const QString &titulo, const QString &arg3,
-                  const QString &pergunta, TTipoMsg tipo, const QString &arg6,
-                  const QString &idEsquema, int arg8, ClientDataSet *dataSet) override;
+    bool Mensagem(const QString &text, const QString &title, const QString &flag,
+                  const QString &question, TTipoMsg kind, const QString &note,
+                  const QString &schemeId, int code, ClientDataSet *dataSet) override;
 
     // Called by the fiscal stand-ins.
     void recordAudit(const QStringList &arguments);

@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-// The colours of the table-grouping screen's buttons.
+// The table-grouping screen's colours: its buttons, its frame and its lists' current rows.
 namespace juntamesa::ScreenColors {
 
 inline constexpr QColor accent {0xCC, 0x5B, 0x2C};

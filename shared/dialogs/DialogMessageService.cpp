@@ -1,4 +1,4 @@
-#include "shared/messages/DialogMessageService.h"
+#include "shared/dialogs/DialogMessageService.h"
 
 #include "shared/controls/CentreDialog.h"
 #include "shared/controls/DialogKeyGuard.h"
@@ -53,13 +53,13 @@ QPushButton *button(const QString &text, const QString &name, QWidget *parent)
 }
 
 // The answer buttons: "Sim" accepts and "Não" rejects a question; "OK" accepts anything else.
-QHBoxLayout *buttonRow(QDialog &dialog, TTipoMsg tipo)
+QHBoxLayout *buttonRow(QDialog &dialog, TTipoMsg kind)
 {
     auto *row = new QHBoxLayout;
     row->setSpacing(16);
     row->addStretch();
     QPushButton *accept = nullptr;
-    if (tipo == tmPergunta) {
+    if (kind == tmPergunta) {
         accept = button(QStringLiteral("Sim"), QStringLiteral("btnSim"), &dialog);
         QPushButton *reject = button(QStringLiteral("Não"), QStringLiteral("btnNao"), &dialog);
         QObject::connect(reject, &QPushButton::clicked, &dialog, &QDialog::reject);
@@ -89,62 +89,62 @@ int textWidth(const QDialog &dialog)
     return qBound(200, screen->availableGeometry().width() - frameAndMargins, preferred);
 }
 
-void buildContent(QDialog &dialog, const QString &texto, const QString &titulo, TTipoMsg tipo,
-                  const QString &detalhe)
+void buildContent(QDialog &dialog, const QString &text, const QString &title, TTipoMsg kind,
+                  const QString &detail)
 {
     auto *frame = new QFrame(&dialog);
     frame->setObjectName(QStringLiteral("frmMensagem"));
     auto *content = new QVBoxLayout(frame);
     content->setContentsMargins(28, 24, 28, 20);
     content->setSpacing(20);
-    if (!titulo.isEmpty())
-        content->addWidget(textLabel(titulo, QStringLiteral("lblTitulo"), frame));
-    QLabel *text = textLabel(texto, QStringLiteral("lblTexto"), frame);
+    if (!title.isEmpty())
+        content->addWidget(textLabel(title, QStringLiteral("lblTitulo"), frame));
+    QLabel *body = textLabel(text, QStringLiteral("lblTexto"), frame);
     // Every blocked operation looks the same, whatever kind the caller gave it.
-    text->setProperty("bloqueio",
-                      tipo == tmBloqueio || texto.startsWith(QStringLiteral("Operação bloqueada")));
-    text->setMinimumWidth(textWidth(dialog));
-    content->addWidget(text);
-    if (!detalhe.isEmpty()) {
-        QLabel *detail = textLabel(detalhe, QStringLiteral("lblDetalhe"), frame);
-        detail->setAlignment(Qt::AlignLeft);
-        content->addWidget(detail);
+    body->setProperty("bloqueio",
+                      kind == tmBloqueio || text.startsWith(QStringLiteral("Operação bloqueada")));
+    body->setMinimumWidth(textWidth(dialog));
+    content->addWidget(body);
+    if (!detail.isEmpty()) {
+        QLabel *detailLabel = textLabel(detail, QStringLiteral("lblDetalhe"), frame);
+        detailLabel->setAlignment(Qt::AlignLeft);
+        content->addWidget(detailLabel);
     }
-    content->addLayout(buttonRow(dialog, tipo));
+    content->addLayout(buttonRow(dialog, kind));
 
     auto *outer = new QVBoxLayout(&dialog);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame);
 }
 
-bool showBox(const QString &texto, const QString &titulo, TTipoMsg tipo, const QString &detalhe)
+bool showBox(const QString &text, const QString &title, TTipoMsg kind, const QString &detail)
 {
     QWidget *parent = QApplication::activeWindow();
     QDialog dialog(parent, Qt::Dialog | Qt::FramelessWindowHint);
     dialog.setObjectName(QStringLiteral("dlgMensagem"));
-    dialog.setWindowTitle(titulo);
+    dialog.setWindowTitle(title);
     dialog.setModal(true);
     dialog.setStyleSheet(dialogStyle());
-    buildContent(dialog, texto, titulo, tipo, detalhe);
+    buildContent(dialog, text, title, kind, detail);
     new DialogKeyGuard(dialog);
     dialog.adjustSize();
     centreDialog(dialog, parent);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    return tipo == tmPergunta && accepted;
+    return kind == tmPergunta && accepted;
 }
 
 } // namespace
 
-bool DialogMessageService::Mensagem(const QString &texto, const QString &titulo, const QString &,
-                                    const QString &, TTipoMsg tipo, const QString &,
+bool DialogMessageService::Mensagem(const QString &text, const QString &title, const QString &,
+                                    const QString &, TTipoMsg kind, const QString &,
                                     const QString &, int, ClientDataSet *)
 {
-    return showBox(texto, titulo, tipo, QString());
+    return showBox(text, title, kind, QString());
 }
 
-bool DialogMessageService::Mensagem(const QString &texto, const QString &detalhe, TTipoMsg tipo)
+bool DialogMessageService::Mensagem(const QString &text, const QString &detail, TTipoMsg kind)
 {
-    return showBox(texto, QString(), tipo, detalhe);
+    return showBox(text, QString(), kind, detail);
 }
 
 void installDialogMessageService()

@@ -1,6 +1,6 @@
-#include "shared/controls/ButtonPictures.h"
+#include "client/ButtonPictures.h"
 
-#include "shared/controls/ScreenColors.h"
+#include "client/ScreenColors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -251,6 +251,21 @@ void drawButtonPicture(QPainter &painter, const QRectF &box, ButtonSymbol symbol
         QPixmapCache::insert(key, picture);
     }
     painter.drawPixmap(painter.deviceTransform().inverted().map(QPointF(place->pixel)), picture);
+}
+
+void setButtonSymbol(TBlendedBitBtn &button, ButtonSymbol symbol)
+{
+    button.setPicture([symbol](QPainter &painter, const QRectF &box) {
+        paintButtonPicture(painter, box, symbol, true);
+    });
+    button.setDisabledPicture([symbol](QPainter &painter, const QRectF &box) {
+        paintButtonPicture(painter, box, symbol, false);
+    });
+    button.setCachedPicture(
+        {[symbol](QPainter &painter, const QRectF &box, bool enabled, const QColor &background) {
+             drawButtonPicture(painter, box, symbol, enabled, background);
+         },
+         [symbol](const QRectF &box) { return buttonPictureBackdrop(box, symbol); }});
 }
 
 } // namespace juntamesa

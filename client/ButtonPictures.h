@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/controls/TBlendedBitBtn.h"
+
 #include <QColor>
 #include <QPixmap>
 
@@ -21,7 +23,7 @@ enum class ButtonSymbol {
 };
 
 // Logical width and height of every button picture.
-inline constexpr int buttonPictureSize = 34;
+inline constexpr int buttonPictureSize = TBlendedBitBtn::pictureSide;
 
 // Draws the picture as vectors into the centred square of box, so it is crisp at any scale.
 // Enabled pictures are accent-coloured on a white ringed disc (the check: white on green);
@@ -42,5 +44,8 @@ void drawButtonPicture(QPainter &painter, const QRectF &box, ButtonSymbol symbol
 // What the cached picture of a box covers, with the pixels on its edge: the caller paints it in
 // the background colour before drawing the picture.
 QPainterPath buttonPictureBackdrop(const QRectF &box, ButtonSymbol symbol);
+
+// Sets the button's normal and disabled pictures to the symbol's drawings.
+void setButtonSymbol(TBlendedBitBtn &button, ButtonSymbol symbol);
 
 } // namespace juntamesa

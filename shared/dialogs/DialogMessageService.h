@@ -10,11 +10,11 @@ namespace juntamesa {
 class DialogMessageService : public MessageService
 {
 public:
-    bool Mensagem(const QString &texto, const QString &titulo, const QString &arg3,
-                  const QString &pergunta, TTipoMsg tipo, const QString &arg6,
-                  const QString &idEsquema, int arg8, ClientDataSet *dataSet) override;
+    bool Mensagem(const QString &text, const QString &title, const QString &flag,
+                  const QString &question, TTipoMsg kind, const QString &note,
+                  const QString &schemeId, int code, ClientDataSet *dataSet) override;
     // The same box with a detail text under the message ("lblDetalhe").
-    bool Mensagem(const QString &texto, const QString &detalhe, TTipoMsg tipo);
+    bool Mensagem(const QString &text, const QString &detail, TTipoMsg kind);
 };
 
 // Sends every message to a DialogMessageService from now on.

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
-#include <functional>
 
 namespace juntamesa {
 
@@ -13,8 +11,8 @@ namespace juntamesa {
 // Stores one audit-log entry durably; throws when it cannot.
 using TLogControleAcess
     = void (*)(const QString &CDFILIAL, const QString &CDCAIXA, const QString &CDOPERACAO,
-               const QString &CDOPERADOR, const QString &NMOPERADOR, int parametro,
-               const QString &motivo, const QString &detalhe);
+               const QString &CDOPERADOR, const QString &NMOPERADOR, int parameter,
+               const QString &reason, const QString &detail);
 // Opens the fiscal reports menu.
 using TRelFiscais = void (*)();
 
@@ -23,10 +21,5 @@ extern TRelFiscais RelFiscais;
 
 // Points the variables at this package's procedures.
 void initializeFiscalServices();
-
-// The time stamped on audit-log entries, to the second; replaceable for tests, and an empty
-// function restores the system clock.
-void setFiscalClock(std::function<QDateTime()> clock);
-QDateTime fiscalNow();
 
 } // namespace juntamesa

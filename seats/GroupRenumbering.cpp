@@ -1,4 +1,4 @@
-#include "client/GroupRenumbering.h"
+#include "seats/GroupRenumbering.h"
 
 #include "server/Srv_Dul47152.h"
 
@@ -105,7 +105,7 @@ PendingOutcome finishPendingRenumberings(const QString &CDFILIAL, const QString 
             outcome.errors.append(*error);
             continue;
         }
-        const DataPacket &packet = std::get<DataPacket>(positions);
+        const auto &packet = std::get<DataPacket>(positions);
         const QStringList members = tablesOf(packet);
         const bool allPending
             = std::all_of(members.cbegin(), members.cend(),

@@ -1,4 +1,4 @@
-#include "client/SeatRenumbering.h"
+#include "seats/SeatRenumbering.h"
 
 #include <QMap>
 #include <QSet>

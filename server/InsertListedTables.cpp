@@ -1,4 +1,4 @@
-#include "server/InsereMesasDaLista.h"
+#include "server/InsertListedTables.h"
 
 #include "server/Statements.h"
 #include "server/TrdmJuntarMesa.h"
@@ -108,11 +108,11 @@ const QString statements::acmInsMesaJuncao = QStringLiteral(R"(INSERT INTO MESAJ
 VALUES
    (:P_CDFILIAL, :P_CDLOJA, :P_NRJUNMESA, :P_NRMESA))");
 
-QStringList InsereMesasDaLista(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
+QStringList insertListedTables(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
                                const QString &NRJUNMESA, const QString &NRMESA,
                                const QUuid &operationId)
 {
-    const QStringList tables = eligibleTables(dm, CDFILIAL, CDLOJA, NRMESA);
+    QStringList tables = eligibleTables(dm, CDFILIAL, CDLOJA, NRMESA);
     if (!dm.groupWriteSupport().membershipOperationColumn || operationId.isNull()) {
         insertMemberships(dm.acmInsMesaJuncao, CDFILIAL, CDLOJA, NRJUNMESA, tables);
         return tables;

@@ -1,4 +1,4 @@
-#include "shared/messages/Trad.h"
+#include "shared/dialogs/Trad.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/SeatRenumbering.h"
+#include "seats/SeatRenumbering.h"
 #include "shared/messages/TMessages.h"
 
 namespace juntamesa {

@@ -1,4 +1,4 @@
-#include "shared/fiscal/RelFiscais.h"
+#include "shared/fiscal_ui/RelFiscais.h"
 
 #include "platform/DatabaseError.h"
 #include "shared/controls/CentreDialog.h"

@@ -12,7 +12,7 @@ class TrdmJuntarMesa;
 // listed tables that are still eligible and each becomes a member of the group, once. Returns
 // the tables it added, in table-number order. Each membership keeps operationId where the
 // database has the column for it.
-QStringList InsereMesasDaLista(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
+QStringList insertListedTables(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
                                const QString &NRJUNMESA, const QString &NRMESA,
                                const QUuid &operationId);
 
