@@ -63,6 +63,16 @@ QString withDatabase(const QString &connectionString, const QString &database)
     return result + QStringLiteral("Database=") + database;
 }
 
+// The store's own groups as a restaurant has them, their renumbering done, so that no opening
+// first finishes it.
+void settleGroups(AdoConnection &connection)
+{
+    connection.execute(QStringLiteral(
+        "INSERT INTO MESARENUMJUNCAO (CDFILIAL, CDLOJA, NRJUNMESA, NRMESA, IDOPERACAO) SELECT "
+        "CDFILIAL, CDLOJA, NRJUNMESA, NRMESA, 'synth' FROM MESAJUNCAO WHERE CDFILIAL = '0001' "
+        "AND CDLOJA = '01'"));
+}
+
 QString storeName(const QString &engine, int closedSales)
 {
     return engine == QStringLiteral("sqlite") ? QStringLiteral("sqlite-%1.db").arg(closedSales)
@@ -82,6 +92,7 @@ QString synthesizeSqlite(int closedSales, const QString &folder)
     const QString text = QStringLiteral("Provider=SQLite;Data Source=") + file;
     withConnection(text, [&](AdoConnection &connection) {
         synthesizeStore(connection, closedSales);
+        settleGroups(connection);
         connection.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     });
     return text;
@@ -101,8 +112,10 @@ QString synthesizePostgres(int closedSales, const QString &pgAdmin)
     const QString name = storeName(QStringLiteral("postgresql"), closedSales);
     recreateDatabase(pgAdmin, name, {});
     const QString text = withDatabase(pgAdmin, name);
-    withConnection(text,
-                   [&](AdoConnection &connection) { synthesizeStore(connection, closedSales); });
+    withConnection(text, [&](AdoConnection &connection) {
+        synthesizeStore(connection, closedSales);
+        settleGroups(connection);
+    });
     return text;
 }
 

@@ -2,15 +2,17 @@
 // PostgreSQL server, each a process of its own with its own data module and connection calling
 // getRetornaMesas again as soon as it has its answer. Prints a Markdown table: calls per second
 // of all terminals together, and the median and 99th percentile of one call.
-//   juntamesa-bench-terminals --pg=CONN --closed-sales=N --workdir=DIR
+//   juntamesa-bench-terminals [--pg=CONN] [--closed-sales=N] [--workdir=DIR]
 //                             [--terminals=1,2,4,8,16,32,64,128] [--seconds=3]
-// The store is the one an earlier run left in DIR, or a new one.
+// The store is the one an earlier run left in DIR, or a new one; the server is
+// JUNTAMESA_TEST_PG's unless given. Without a server it says so and exits with 77.
 #include "BenchData.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -26,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options
 {
-    QString pg;
+    QString pg = qEnvironmentVariable("JUNTAMESA_TEST_PG");
     int closedSales = 10000;
     QString workdir;
     QString connection; // of the store, for the terminals
@@ -148,10 +150,13 @@ int main(int argc, char **argv)
     Options options = parseOptions(application.arguments());
     if (options.child)
         return terminal(options);
-    if (options.pg.isEmpty() || options.workdir.isEmpty()) {
-        std::fputs("juntamesa-bench-terminals: --pg=CONN and --workdir=DIR are required\n", stderr);
-        return 2;
+    if (options.pg.isEmpty()) {
+        std::fputs("juntamesa-bench-terminals: no PostgreSQL server (--pg=CONN)\n", stderr);
+        return 77;
     }
+    QTemporaryDir scratch;
+    if (options.workdir.isEmpty())
+        options.workdir = scratch.path();
     std::printf("| terminals | calls / s | p50 ms | p99 ms |\n|---:|---:|---:|---:|\n");
     try {
         options.connection = bench::prepareStore(QStringLiteral("postgresql"), options.closedSales,
