@@ -1,9 +1,9 @@
-// Seat renumbering: read the group's seat positions, compute the changes with the renumbering
-// rule, write them in one transaction, and tell the staff what was not written.
+// Seat renumbering: the form gathers the group's seat positions and its selection, the
+// renumbering rule computes and writes the changes, and the form shows what was not written.
 #include "client/GroupRenumbering.h"
+#include "client/TableList.h"
 #include "client/TfrmJuntarMesa.h"
 #include "server/Srv_Dul47152.h"
-#include "shared/messages/MensagemMetodo.h"
 
 #include <QLoggingCategory>
 
@@ -11,51 +11,24 @@ namespace juntamesa {
 
 Q_LOGGING_CATEGORY(lcSeats, "juntamesa.seats")
 
-namespace {
-
-QStringList tablesOf(ClientDataSet &selecao)
-{
-    QStringList tables;
-    selecao.First();
-    while (!selecao.Eof()) {
-        tables.append(selecao.fieldText(QStringLiteral("NRMESA")));
-        selecao.Next();
-    }
-    return tables;
-}
-
-} // namespace
-
 void TfrmJuntarMesa::AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao,
                                       GroupingPath caminho)
 {
-    const DataPacket posicoes = MensagemMetodo(
-        getPosicoesMesas(CdFilial, CdLoja, NrJunMesa), true, 0, QStringLiteral("getPosicoesMesas"),
-        QString::fromLatin1(UnitName), contexto({CdFilial, CdLoja, NrJunMesa}), IdEsquema);
+    const DataPacket posicoes = checkResult(getPosicoesMesas(CdFilial, CdLoja, NrJunMesa),
+                                            "getPosicoesMesas", {CdFilial, CdLoja, NrJunMesa});
     cdsPosicoesMesas.setData(posicoes);
     const RenumberingOutcome outcome
-        = writeRenumbering(CdFilial, CdLoja, NrJunMesa, posicoes, tablesOf(selecao), caminho,
+        = writeRenumbering(CdFilial, CdLoja, NrJunMesa, posicoes, walkTables(selecao), caminho,
                            m_operationId.toString(QUuid::WithoutBraces));
-    if (!outcome.error.isEmpty()) {
-        qCWarning(lcSeats).noquote()
-            << "seats not renumbered, group" << NrJunMesa << ":" << outcome.error;
-        Aviso(msgPadrao.Msg(QStringLiteral("LUGAR_N_GRAV"))
-                  .replace(QStringLiteral("%s"), outcome.error),
-              tmBloqueio);
-        return;
-    }
-    for (const SeatChange &kept : outcome.kept) {
-        qCWarning(lcSeats).noquote() << "seat kept, changed since the read: table" << kept.NRMESA
-                                     << "sale" << kept.NRVENDAREST << "item" << kept.NRPRODCOMVEN;
-    }
-    // Staff must not believe the seats are right when some kept their old number.
-    const qsizetype falhas = outcome.kept.size();
-    if (falhas > 0) {
-        Aviso(falhas == 1 ? msgPadrao.Msg(QStringLiteral("LUGAR_N_ATU1"))
-                          : msgPadrao.Msg(QStringLiteral("LUGAR_N_ATU"))
-                                .replace(QStringLiteral("%s"), QString::number(falhas)),
-              tmBloqueio);
-    }
+    showRenumbering(renumberingNotice(NrJunMesa, outcome, msgPadrao));
+}
+
+void TfrmJuntarMesa::showRenumbering(const RenumberingNotice &notice)
+{
+    for (const QString &line : notice.log)
+        qCWarning(lcSeats).noquote() << line;
+    if (!notice.warning.isEmpty())
+        Aviso(notice.warning, tmBloqueio);
 }
 
 // Groupings written before a terminal stopped, without their renumbering, are finished when the

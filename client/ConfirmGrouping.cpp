@@ -3,6 +3,7 @@
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
 #include "server/Srv_Dul47152.h"
+#include "server/TrdmJuntarMesa.h"
 #include "shared/fiscal/FiscalServices.h"
 #include "shared/fiscal/LogControleAcess.h"
 #include "shared/messages/MensagemMetodo.h"
@@ -40,6 +41,42 @@ QString writtenList(const QString &list, const QStringList &grouped)
             written += table + u'_';
     }
     return written;
+}
+
+QString newGroupDetail(const TfrmJuntarMesa &form, const QString &list)
+{
+    return form.msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes")) + u' ' + list;
+}
+
+QString additionDetail(const TfrmJuntarMesa &form, const QString &list)
+{
+    return form.msgPadrao.Msg(QStringLiteral("Mot_Agrup")) + u' ' + NrJunMesaAtual + u' '
+        + form.msgPadrao.Msg(QStringLiteral("Mot_Agr_Adi")) + u' ' + list + u'.';
+}
+
+// Our fiscal package keeps the audit entry before the group write wherever the database keeps
+// the write's operation id, so that the entry outlives a terminal that dies after the commit.
+AuditIntent announceGrouping(const TfrmJuntarMesa &form, GroupingPath path, const QString &detail,
+                             const QString &list)
+{
+    if (LogControleAcess != &LogControleAcessEntry || !rdmJuntarMesa)
+        return {};
+    const GroupWriteSupport &support = rdmJuntarMesa->groupWriteSupport();
+    if (!(path == GroupingPath::NewGroup ? support.operationColumn
+                                         : support.membershipOperationColumn))
+        return {};
+    return AuditIntent(form.m_operationId, form.CdFilial, form.CdCaixa, QStringLiteral("AGR_MES"),
+                       form.CdOperadorLogin, form.NmOperadorLogin, 0,
+                       form.msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes1")), detail, list);
+}
+
+// A write that answered an error may still have committed (its answer lost): the entry kept
+// before it is written or dropped as the database holds the write.
+const ResultVariant &settledOnError(const ResultVariant &result, AuditIntent &intent)
+{
+    if (isErrorText(result))
+        intent.settle();
+    return result;
 }
 
 QString leftOutNotice(const QList<LeftOutTable> &leftOut)
@@ -91,15 +128,16 @@ void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
     const DetachedControls detached(cdsMesaJun);
     const QList<LeftOutTable> withSeparator = tablesWithSeparator();
     const QString mesas = MontaListaMesas();
+    AuditIntent intent
+        = announceGrouping(*this, GroupingPath::NewGroup, newGroupDetail(*this, mesas), mesas);
     GroupingOutcome outcome;
-    MensagemMetodo(setICriaJuncao(CdFilial, CdLoja, mesas, m_operationId, &outcome), true, 0,
-                   QStringLiteral("setICriaJuncao"), QString::fromLatin1(UnitName),
-                   contexto({CdFilial, CdLoja, mesas}), IdEsquema);
+    MensagemMetodo(
+        settledOnError(setICriaJuncao(CdFilial, CdLoja, mesas, m_operationId, &outcome), intent),
+        true, 0, QStringLiteral("setICriaJuncao"), QString::fromLatin1(UnitName),
+        contexto({CdFilial, CdLoja, mesas}), IdEsquema);
     NrJunMesaAtual = outcome.NRJUNMESA;
     outcome.leftOut = withSeparator + outcome.leftOut;
-    finishCommittedWrite(outcome,
-                         msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes")) + u' '
-                             + writtenList(mesas, outcome.grouped),
+    finishCommittedWrite(outcome, newGroupDetail(*this, writtenList(mesas, outcome.grouped)),
                          GroupingPath::NewGroup);
 }
 
@@ -133,15 +171,16 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
     const DetachedControls detached(cdsMesaJun);
     const QList<LeftOutTable> withSeparator = tablesWithSeparator();
     const QString mesas = MontaListaMesas();
+    AuditIntent intent
+        = announceGrouping(*this, GroupingPath::Addition, additionDetail(*this, mesas), mesas);
     GroupingOutcome outcome;
-    MensagemMetodo(setInsereMesa(CdFilial, CdLoja, NrJunMesaAtual, mesas, m_operationId, &outcome),
+    MensagemMetodo(settledOnError(setInsereMesa(CdFilial, CdLoja, NrJunMesaAtual, mesas,
+                                                m_operationId, &outcome),
+                                  intent),
                    true, 0, QStringLiteral("setInsereMesa"), QString::fromLatin1(UnitName),
                    contexto({CdFilial, CdLoja, NrJunMesaAtual, mesas}), IdEsquema);
     outcome.leftOut = withSeparator + outcome.leftOut;
-    finishCommittedWrite(outcome,
-                         msgPadrao.Msg(QStringLiteral("Mot_Agrup")) + u' ' + NrJunMesaAtual + u' '
-                             + msgPadrao.Msg(QStringLiteral("Mot_Agr_Adi")) + u' '
-                             + writtenList(mesas, outcome.grouped) + u'.',
+    finishCommittedWrite(outcome, additionDetail(*this, writtenList(mesas, outcome.grouped)),
                          GroupingPath::Addition);
 }
 
@@ -224,21 +263,6 @@ QList<LeftOutTable> TfrmJuntarMesa::tablesWithSeparator()
             tables.append({table, separatorReason()});
     }
     return tables;
-}
-
-// Tables 01, 02 and 03 give 03_02_01_: each number and "_" goes in front of the text so far; a
-// number holding "_" is left out. The walk leaves the selection on its last row.
-QString TfrmJuntarMesa::MontaListaMesas()
-{
-    QString mesas;
-    cdsMesaJun.First();
-    while (!cdsMesaJun.Eof()) {
-        const QString mesa = cdsMesaJun.fieldText(NRMESA);
-        if (!mesa.contains(u'_'))
-            mesas.prepend(mesa + u'_');
-        cdsMesaJun.Next();
-    }
-    return mesas;
 }
 
 // Our fiscal package takes the confirmation's operation id; a package standing in for it gets

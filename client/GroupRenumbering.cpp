@@ -64,6 +64,32 @@ RenumberingOutcome writeRenumbering(const QString &CDFILIAL, const QString &CDLO
     return outcome;
 }
 
+RenumberingNotice renumberingNotice(const QString &NRJUNMESA, const RenumberingOutcome &outcome,
+                                    const TMessages &messages)
+{
+    RenumberingNotice notice;
+    if (!outcome.error.isEmpty()) {
+        notice.log.append(
+            QStringLiteral("seats not renumbered, group %1: %2").arg(NRJUNMESA, outcome.error));
+        notice.warning = messages.Msg(QStringLiteral("LUGAR_N_GRAV"))
+                             .replace(QStringLiteral("%s"), outcome.error);
+        return notice;
+    }
+    for (const SeatChange &kept : outcome.kept) {
+        notice.log.append(
+            QStringLiteral("seat kept, changed since the read: table %1 sale %2 item %3")
+                .arg(kept.NRMESA, kept.NRVENDAREST, kept.NRPRODCOMVEN));
+    }
+    // Staff must not believe the seats are right when some kept their old number.
+    const qsizetype falhas = outcome.kept.size();
+    if (falhas == 1)
+        notice.warning = messages.Msg(QStringLiteral("LUGAR_N_ATU1"));
+    else if (falhas > 1)
+        notice.warning = messages.Msg(QStringLiteral("LUGAR_N_ATU"))
+                             .replace(QStringLiteral("%s"), QString::number(falhas));
+    return notice;
+}
+
 PendingOutcome finishPendingRenumberings(const QString &CDFILIAL, const QString &CDLOJA)
 {
     PendingOutcome outcome;

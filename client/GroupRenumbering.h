@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/SeatRenumbering.h"
+#include "shared/messages/TMessages.h"
 
 namespace juntamesa {
 
@@ -18,6 +19,16 @@ RenumberingOutcome writeRenumbering(const QString &CDFILIAL, const QString &CDLO
                                     const QString &NRJUNMESA, const DataPacket &positions,
                                     const QStringList &joinedTables, GroupingPath path,
                                     const QString &operationId);
+
+// What the screen tells after one renumbering: a line for the developers' log for each seat not
+// written, and the staff's warning from the message table, empty when every seat was written.
+struct RenumberingNotice
+{
+    QStringList log;
+    QString warning;
+};
+RenumberingNotice renumberingNotice(const QString &NRJUNMESA, const RenumberingOutcome &outcome,
+                                    const TMessages &messages);
 
 // Finishes every grouping of the store whose renumbering never ran: the members without a mark
 // are the joined tables; when no member has one, the group was new.

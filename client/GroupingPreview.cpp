@@ -1,26 +1,20 @@
 // The confirmation's question with what the grouping will write under it: the tables and the
 // seat changes, computed by the renumbering rule from a fresh read.
+#include "client/TableList.h"
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
 #include "server/SeatHistory.h"
 #include "shared/messages/DialogMessageService.h"
-#include "shared/messages/MensagemMetodo.h"
 
 namespace juntamesa {
 
 QString TfrmJuntarMesa::PreviaAgrupamento(GroupingPath caminho)
 {
-    const QString lista = MontaListaMesas();
-    QStringList mesas;
-    cdsMesaJun.First();
-    while (!cdsMesaJun.Eof()) {
-        mesas.append(cdsMesaJun.fieldText(QStringLiteral("NRMESA")));
-        cdsMesaJun.Next();
-    }
+    const QStringList mesas = walkTables(cdsMesaJun);
+    const QString lista = tableList(mesas);
     const DataPacket posicoes
-        = MensagemMetodo(getPosicoesPrevia(CdFilial, CdLoja, NrJunMesaAtual, lista), true, 0,
-                         QStringLiteral("getPosicoesPrevia"), QString::fromLatin1(UnitName),
-                         contexto({CdFilial, CdLoja, NrJunMesaAtual, lista}), IdEsquema);
+        = checkResult(getPosicoesPrevia(CdFilial, CdLoja, NrJunMesaAtual, lista),
+                      "getPosicoesPrevia", {CdFilial, CdLoja, NrJunMesaAtual, lista});
     const SeatRenumbering previa = renumberSeats(posicoes, mesas, caminho);
     QStringList linhas {msgPadrao.Msg(QStringLiteral("PREV_MESAS"))
                             .replace(QStringLiteral("%s"), mesas.join(QStringLiteral(", ")))};

@@ -1,5 +1,6 @@
 // The two table lists and the moves between them: add one, add all, remove all, remove one.
 #include "client/TDBGrid.h"
+#include "client/TableList.h"
 #include "client/TableNumberSearch.h"
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
@@ -36,6 +37,12 @@ void TfrmJuntarMesa::MoveLinha(ClientDataSet &origem, ClientDataSet &destino)
     }
     destino.Post();
     origem.Delete();
+}
+
+// The selection's list for the data service; the walk leaves the selection on its last row.
+QString TfrmJuntarMesa::MontaListaMesas()
+{
+    return tableList(walkTables(cdsMesaJun));
 }
 
 void TfrmJuntarMesa::CriaSelecao()

@@ -1,22 +1,16 @@
 #include "client/TfrmDesfazJuncao.h"
 
-#include "client/MessageTable.h"
 #include "client/SeatRenumbering.h"
 #include "client/TFooterLabel.h"
 #include "client/TShape.h"
-#include "platform/ClientDataSet.h"
-#include "platform/DataPacketFile.h"
 #include "server/SeatHistory.h"
 #include "shared/controls/ScreenColors.h"
 #include "shared/controls/TBlendedBitBtn.h"
 #include "shared/fiscal/FiscalServices.h"
 #include "shared/messages/ErrorHandler.h"
-#include "shared/messages/MensagemMetodo.h"
-#include "shared/messages/MessageService.h"
 #include "shared/messages/TextServices.h"
-#include "shared/terminal/TerminalContextPath.h"
+#include "shared/terminal/TerminalContext.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -56,7 +50,7 @@ void TfrmDesfazJuncao::guarded(const char *metodo, F &&handler)
 }
 
 TfrmDesfazJuncao::TfrmDesfazJuncao(const QString &numero, QWidget *owner)
-    : QDialog(owner), msgPadrao(msgPadraoLines()), NrJunMesa(numero)
+    : QDialog(owner), NrJunMesa(numero)
 {
     setObjectName(QStringLiteral("frmDesfazJuncao"));
     setModal(true);
@@ -117,25 +111,15 @@ void TfrmDesfazJuncao::createComponents()
 // The terminal context, as the grouping screen reads it; without the file it stays empty.
 void TfrmDesfazJuncao::LerParametrosVek()
 {
-    const QString path = terminalContextPath();
-    if (!QFileInfo::exists(path))
-        return;
-    ClientDataSet contexto;
-    contexto.setData(readDataPacketFile(path));
-    contexto.First();
-    IdEsquema = contexto.fieldText(QStringLiteral("IDESQUEMA"));
-    CdOperadorLogin = contexto.fieldText(QStringLiteral("CDOPERADORLOGIN"));
-    NmOperadorLogin = contexto.fieldText(QStringLiteral("NMOPERADORLOGIN"));
-    CdFilial = contexto.fieldText(QStringLiteral("CDFILIAL"));
-    CdLoja = contexto.fieldText(QStringLiteral("CDLOJA"));
-    CdCaixa = contexto.fieldText(QStringLiteral("CDCAIXA"));
+    DataPacket file;
+    if (readTerminalContextFile(file))
+        useTerminalContext(terminalContextOf(file, MissingColumn::Fails));
 }
 
 void TfrmDesfazJuncao::CarregaPrevia()
 {
-    const DataPacket previa = MensagemMetodo(
-        getDesfazJuncao(CdFilial, CdLoja, NrJunMesa), true, 0, QStringLiteral("getDesfazJuncao"),
-        QString::fromLatin1(UnitName), CdFilial + u'-' + CdLoja + u'-' + NrJunMesa, IdEsquema);
+    const DataPacket previa = checkResult(getDesfazJuncao(CdFilial, CdLoja, NrJunMesa),
+                                          "getDesfazJuncao", {CdFilial, CdLoja, NrJunMesa});
     QList<SeatChange> restaurar = seatChangesOf(previa);
     m_mesas.clear();
     for (const SeatChange &linha : std::as_const(restaurar)) {
@@ -189,12 +173,6 @@ void TfrmDesfazJuncao::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TfrmDesfazJuncao::Aviso(const QString &texto, TTipoMsg tipo)
-{
-    Mensagem(texto, QString(), QStringLiteral("N"), QStringLiteral("N"), tipo, QString(), IdEsquema,
-             0, nullptr);
 }
 
 } // namespace juntamesa

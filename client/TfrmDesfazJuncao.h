@@ -1,7 +1,6 @@
 #pragma once
 
-#include "shared/messages/TMessages.h"
-#include "shared/messages/TTipoMsg.h"
+#include "client/ScreenContext.h"
 
 #include <QDialog>
 
@@ -15,13 +14,11 @@ class TShape;
 
 // The undo screen: a frameless modal form in the grouping screen's style that shows the group's
 // tables and the seats the undo restores; Enter undoes the grouping, Esc leaves.
-class TfrmDesfazJuncao : public QDialog
+class TfrmDesfazJuncao : public QDialog, public ScreenContext
 {
     Q_OBJECT
 public:
     explicit TfrmDesfazJuncao(const QString &NrJunMesa, QWidget *owner = nullptr);
-
-    static constexpr const char *UnitName = "Cli_Dul47152";
 
     TShape *Shape1 = nullptr;
     QLabel *lblCabec = nullptr;
@@ -30,15 +27,8 @@ public:
     TBlendedBitBtn *sbtConfirmar = nullptr;
     TBlendedBitBtn *sbtSair = nullptr;
     TFooterLabel *lblCodTela = nullptr;
-    TMessages msgPadrao;
 
     QString NrJunMesa;
-    QString CdFilial;
-    QString CdLoja;
-    QString IdEsquema;
-    QString CdCaixa;
-    QString CdOperadorLogin;
-    QString NmOperadorLogin;
 
     // Reads what the undo will restore and shows it.
     void CarregaPrevia();
@@ -50,7 +40,6 @@ protected:
 private:
     void createComponents();
     void LerParametrosVek();
-    void Aviso(const QString &texto, TTipoMsg tipo);
     template<class F>
     void guarded(const char *metodo, F &&handler);
 

@@ -1,26 +1,21 @@
 #include "client/TfrmJuntarMesa.h"
 
 #include "client/LiveListPoller.h"
-#include "client/MessageTable.h"
 #include "client/ScreenCursor.h"
 #include "client/TDBGrid.h"
 #include "client/TFooterLabel.h"
 #include "client/TShape.h"
 #include "client/UnitState.h"
-#include "platform/DataPacketFile.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/controls/TBlendedBitBtn.h"
 #include "shared/fiscal/FiscalServices.h"
-#include "shared/messages/MensagemMetodo.h"
-#include "shared/messages/MessageService.h"
 #include "shared/messages/TextServices.h"
 #include "shared/messages/Trad.h"
-#include "shared/terminal/TerminalContextPath.h"
+#include "shared/terminal/TerminalContext.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 
@@ -48,10 +43,7 @@ bool isKeyEvent(const QEvent *event)
 } // namespace
 
 TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
-    : QDialog(owner)
-    , dtsMesaVen(&cdsMesaVen, kGridColumns)
-    , dtsMesaJun(&cdsMesaJun, kGridColumns)
-    , msgPadrao(msgPadraoLines())
+    : QDialog(owner), dtsMesaVen(&cdsMesaVen, kGridColumns), dtsMesaJun(&cdsMesaJun, kGridColumns)
 {
     setObjectName(QStringLiteral("frmJuntarMesa"));
     setModal(true);
@@ -173,17 +165,12 @@ void TfrmJuntarMesa::InicializaForm(const QString &NrJunMesa)
 // without the file they stay empty. A column missing from the file is an error.
 void TfrmJuntarMesa::LerParametrosVek()
 {
-    const QString path = terminalContextPath();
-    if (!QFileInfo::exists(path))
+    DataPacket file;
+    if (!readTerminalContextFile(file))
         return;
-    cdsParametrosVek.setData(readDataPacketFile(path));
+    cdsParametrosVek.setData(file);
     cdsParametrosVek.First();
-    IdEsquema = cdsParametrosVek.fieldText(QStringLiteral("IDESQUEMA"));
-    CdOperadorLogin = cdsParametrosVek.fieldText(QStringLiteral("CDOPERADORLOGIN"));
-    NmOperadorLogin = cdsParametrosVek.fieldText(QStringLiteral("NMOPERADORLOGIN"));
-    CdFilial = cdsParametrosVek.fieldText(QStringLiteral("CDFILIAL"));
-    CdLoja = cdsParametrosVek.fieldText(QStringLiteral("CDLOJA"));
-    CdCaixa = cdsParametrosVek.fieldText(QStringLiteral("CDCAIXA"));
+    useTerminalContext(terminalContextOf(file, MissingColumn::Fails));
 }
 
 void TfrmJuntarMesa::FormActivate(QObject *)
@@ -196,10 +183,7 @@ void TfrmJuntarMesa::FormActivate(QObject *)
         const ResultVariant result = getRetornaMesas(CdFilial, CdLoja);
         // The screen now waits for the user: the pointer is theirs again.
         RestoreCursor();
-        const DataPacket mesas = MensagemMetodo(result, true, 0, QStringLiteral("getRetornaMesas"),
-                                                QString::fromLatin1(UnitName),
-                                                contexto({CdFilial, CdLoja}), IdEsquema);
-        cdsMesaVen.setData(mesas);
+        cdsMesaVen.setData(checkResult(result, "getRetornaMesas", {CdFilial, CdLoja}));
         // The keyboard starts where the tables to pick are.
         dbgMesa->setFocus(Qt::OtherFocusReason);
     }
@@ -278,23 +262,6 @@ void TfrmJuntarMesa::previewKey(QKeyEvent *keyEvent)
         QChar character = keyEvent->text().at(0);
         guarded("FormKeyPress", [&] { FormKeyPress(this, character); });
     }
-}
-
-QString TfrmJuntarMesa::contexto(std::initializer_list<QString> partes) const
-{
-    return QStringList(partes).join(u'-');
-}
-
-bool TfrmJuntarMesa::Pergunta(const QString &texto)
-{
-    return Mensagem(texto, QString(), QStringLiteral("N"), QStringLiteral("S"), tmPergunta,
-                    QString(), IdEsquema, 0, nullptr);
-}
-
-void TfrmJuntarMesa::Aviso(const QString &texto, TTipoMsg tipo)
-{
-    Mensagem(texto, QString(), QStringLiteral("N"), QStringLiteral("N"), tipo, QString(), IdEsquema,
-             0, nullptr);
 }
 
 } // namespace juntamesa

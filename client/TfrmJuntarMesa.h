@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/ScreenContext.h"
 #include "client/SeatRenumbering.h"
 #include "client/TableNumberSearch.h"
 #include "platform/ClientDataSet.h"
@@ -7,8 +8,6 @@
 #include "server/GroupingOutcome.h"
 #include "shared/fiscal/LogControleAcess.h"
 #include "shared/messages/ErrorHandler.h"
-#include "shared/messages/TMessages.h"
-#include "shared/messages/TTipoMsg.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -28,17 +27,16 @@ class TDBGrid;
 class TFooterLabel;
 class TShape;
 struct LiveListUpdate;
+struct RenumberingNotice;
 
 // The group-tables screen: a frameless modal form with the available tables on the left, the
 // tables chosen for the group on the right, the moves between them and the confirm action.
-class TfrmJuntarMesa : public QDialog
+class TfrmJuntarMesa : public QDialog, public ScreenContext
 {
     Q_OBJECT
 public:
     explicit TfrmJuntarMesa(QWidget *owner = nullptr);
     ~TfrmJuntarMesa() override;
-
-    static constexpr const char *UnitName = "Cli_Dul47152";
 
     void InicializaForm(const QString &NrJunMesa);
 
@@ -78,15 +76,6 @@ public:
     ClientDataSet cdsParametrosVek;
     ClientDataSetModel dtsMesaVen;
     ClientDataSetModel dtsMesaJun;
-    TMessages msgPadrao;
-
-    // Terminal context, read once per form.
-    QString CdFilial;
-    QString CdLoja;
-    QString IdEsquema;
-    QString CdCaixa;
-    QString CdOperadorLogin;
-    QString NmOperadorLogin;
 
     // Event handlers.
     void FormCreate(QObject *sender);
@@ -133,14 +122,12 @@ private:
     void AtualizaDicas();
     void AtualizaBotoesAposInclusao();
     void AtualizaBotoesAposRemocao();
-    bool Pergunta(const QString &texto);
     bool PerguntaComPrevia(GroupingPath caminho);
     QString PreviaAgrupamento(GroupingPath caminho);
-    void Aviso(const QString &texto, TTipoMsg tipo);
+    void showRenumbering(const RenumberingNotice &notice);
     QString MontaListaMesas();
     QString successMessage();
     QString tooFewTablesMessage();
-    QString contexto(std::initializer_list<QString> partes) const;
     AuditWrite LogAgrupamento(const QString &detalhe, QString *pendingReason = nullptr);
     void ConfirmaNovoAgrupamento();
     void ConfirmaAdicaoAoAgrupamento();

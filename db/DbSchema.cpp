@@ -57,6 +57,7 @@ struct AddedColumn
 };
 constexpr AddedColumn AddedColumns[] = {
     {"JUNCAOMESA", "OPERATIONID", "VARCHAR(36)"},
+    {"MESAJUNCAO", "OPERATIONID", "VARCHAR(36)"},
     {"LOGCONTROLEACESSO", "OPERATIONID", "VARCHAR(36)"},
 };
 

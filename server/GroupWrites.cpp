@@ -15,7 +15,8 @@ namespace juntamesa {
 
 namespace {
 
-// Our own column of JUNCAOMESA: the operation id of the confirmation that created the group.
+// Our own column of JUNCAOMESA and MESAJUNCAO: the operation id of the confirmation that created
+// the group, or added the table to it.
 const QString OperationColumn = QStringLiteral("OPERATIONID");
 
 // Rewrites the counter with its own value: the row's write lock, nothing changed.
@@ -32,6 +33,10 @@ ORDER BY NRMESA)");
 
 const QString GroupOfOperation = QStringLiteral(R"(SELECT NRJUNMESA FROM JUNCAOMESA
 WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND OPERATIONID = :P_OPERATIONID)");
+
+const QString MembershipsOfOperation = QStringLiteral(R"(SELECT NRJUNMESA, NRMESA FROM MESAJUNCAO
+WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND OPERATIONID = :P_OPERATIONID
+ORDER BY NRMESA)");
 
 const QString RecordOperation = QStringLiteral(R"(UPDATE JUNCAOMESA
 SET OPERATIONID = :P_OPERATIONID
@@ -132,12 +137,10 @@ QString missingIndexText(const QString &why)
         .arg(why);
 }
 
-bool hasOperationColumn(AdoConnection &connection)
+bool hasOperationColumn(AdoConnection &connection, const QString &table)
 {
-    return connection.database().record(QStringLiteral("JUNCAOMESA")).contains(OperationColumn)
-        || connection.database()
-               .record(QStringLiteral("juncaomesa"))
-               .contains(OperationColumn.toLower());
+    return connection.database().record(table).contains(OperationColumn)
+        || connection.database().record(table.toLower()).contains(OperationColumn.toLower());
 }
 
 } // namespace
@@ -184,6 +187,24 @@ QString groupOfOperation(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QStr
     query.setParameter(QStringLiteral("P_OPERATIONID"), operationId.toString(QUuid::WithoutBraces));
     const QStringList groups = firstColumn(query);
     return groups.isEmpty() ? QString() : groups.first();
+}
+
+GroupingOutcome membershipsOfOperation(TrdmJuntarMesa &dm, const QString &CDFILIAL,
+                                       const QString &CDLOJA, const QUuid &operationId)
+{
+    GroupingOutcome written;
+    if (!dm.groupWriteSupport().membershipOperationColumn || operationId.isNull())
+        return written;
+    AdoQuery query(dm.adcJuntarMesa, MembershipsOfOperation);
+    bindStore(query, CDFILIAL, CDLOJA);
+    query.setParameter(QStringLiteral("P_OPERATIONID"), operationId.toString(QUuid::WithoutBraces));
+    query.open();
+    while (query.cursor().next()) {
+        written.NRJUNMESA = query.cursor().value(0).toString();
+        written.grouped.append(query.cursor().value(1).toString());
+    }
+    query.close();
+    return written;
 }
 
 void recordOperation(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
@@ -235,7 +256,9 @@ GroupWriteSupport checkGroupWriteSupport(AdoConnection &connection)
 {
     GroupWriteSupport support;
     try {
-        support.operationColumn = hasOperationColumn(connection);
+        support.operationColumn = hasOperationColumn(connection, QStringLiteral("JUNCAOMESA"));
+        support.membershipOperationColumn
+            = hasOperationColumn(connection, QStringLiteral("MESAJUNCAO"));
         if (keepsOneGroupPerTable(uniqueIndexColumns(connection)))
             return support;
         if (!support.operationColumn) {

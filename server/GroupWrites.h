@@ -24,6 +24,10 @@ QStringList groupMembers(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QStr
 // for it).
 QString groupOfOperation(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
                          const QUuid &operationId);
+// The tables an operation id already put into a group, with the group; empty when none (or the
+// database has no column for it).
+GroupingOutcome membershipsOfOperation(TrdmJuntarMesa &dm, const QString &CDFILIAL,
+                                       const QString &CDLOJA, const QUuid &operationId);
 void recordOperation(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
                      const QString &NRJUNMESA, const QUuid &operationId);
 // The listed tables that are not among grouped, each with its reason.
@@ -36,6 +40,7 @@ struct GroupWriteSupport
 {
     QString problem; // empty when group writes may run; otherwise what the database lacks
     bool operationColumn = false; // JUNCAOMESA keeps the operation id
+    bool membershipOperationColumn = false; // and MESAJUNCAO, for each table a write added
 };
 // Checks the unique index that keeps a table in one group, creating it where our schema is in
 // use (JUNCAOMESA has our operation-id column). Never throws.

@@ -4,6 +4,7 @@
 #include "server/TrdmJuntarMesa.h"
 
 #include <QSet>
+#include <QUuid>
 
 namespace juntamesa {
 
@@ -42,6 +43,48 @@ const QString MatchingOrder = QStringLiteral(R"(
 ORDER BY
    ME.NRMESA)");
 
+// Our schema keeps, with each membership, the operation id of the confirmation that wrote it.
+const QString InsertMembershipWithOperation = QStringLiteral(R"(INSERT INTO MESAJUNCAO
+   (CDFILIAL, CDLOJA,  NRJUNMESA,  NRMESA, OPERATIONID)
+VALUES
+   (:P_CDFILIAL, :P_CDLOJA, :P_NRJUNMESA, :P_NRMESA, :P_OPERATIONID))");
+
+QStringList eligibleTables(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
+                           const QString &NRMESA)
+{
+    AdoQuery &matching = dm.adqValMesaJun;
+    matching.close();
+    matching.setParameter(QStringLiteral("P_CDFILIAL"), CDFILIAL);
+    matching.setParameter(QStringLiteral("P_CDLOJA"), CDLOJA);
+    matching.setParameter(QStringLiteral("P_NRMESA"), NRMESA);
+    matching.open();
+    // A table whose sale has two RES or PKR tickets comes twice; it joins once.
+    QStringList tables;
+    QSet<QString> seen;
+    QSqlQuery &rows = matching.cursor();
+    while (rows.next()) {
+        const QString table = rows.value(0).toString();
+        if (!seen.contains(table)) {
+            seen.insert(table);
+            tables.append(table);
+        }
+    }
+    matching.close();
+    return tables;
+}
+
+void insertMemberships(AdoCommand &insert, const QString &CDFILIAL, const QString &CDLOJA,
+                       const QString &NRJUNMESA, const QStringList &tables)
+{
+    insert.setParameter(QStringLiteral("P_CDFILIAL"), CDFILIAL);
+    insert.setParameter(QStringLiteral("P_CDLOJA"), CDLOJA);
+    insert.setParameter(QStringLiteral("P_NRJUNMESA"), NRJUNMESA);
+    for (const QString &table : tables) {
+        insert.setParameter(QStringLiteral("P_NRMESA"), table);
+        insert.execute();
+    }
+}
+
 } // namespace
 
 const DialectTexts statements::tableListMatch {
@@ -66,35 +109,18 @@ VALUES
    (:P_CDFILIAL, :P_CDLOJA, :P_NRJUNMESA, :P_NRMESA))");
 
 QStringList InsereMesasDaLista(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
-                               const QString &NRJUNMESA, const QString &NRMESA)
+                               const QString &NRJUNMESA, const QString &NRMESA,
+                               const QUuid &operationId)
 {
-    AdoQuery &matching = dm.adqValMesaJun;
-    matching.close();
-    matching.setParameter(QStringLiteral("P_CDFILIAL"), CDFILIAL);
-    matching.setParameter(QStringLiteral("P_CDLOJA"), CDLOJA);
-    matching.setParameter(QStringLiteral("P_NRMESA"), NRMESA);
-    matching.open();
-    // A table whose sale has two RES or PKR tickets comes twice; it joins once.
-    QStringList tables;
-    QSet<QString> seen;
-    QSqlQuery &rows = matching.cursor();
-    while (rows.next()) {
-        const QString table = rows.value(0).toString();
-        if (!seen.contains(table)) {
-            seen.insert(table);
-            tables.append(table);
-        }
+    const QStringList tables = eligibleTables(dm, CDFILIAL, CDLOJA, NRMESA);
+    if (!dm.groupWriteSupport().membershipOperationColumn || operationId.isNull()) {
+        insertMemberships(dm.acmInsMesaJuncao, CDFILIAL, CDLOJA, NRJUNMESA, tables);
+        return tables;
     }
-    matching.close();
-
-    AdoCommand &insert = dm.acmInsMesaJuncao;
-    insert.setParameter(QStringLiteral("P_CDFILIAL"), CDFILIAL);
-    insert.setParameter(QStringLiteral("P_CDLOJA"), CDLOJA);
-    insert.setParameter(QStringLiteral("P_NRJUNMESA"), NRJUNMESA);
-    for (const QString &table : std::as_const(tables)) {
-        insert.setParameter(QStringLiteral("P_NRMESA"), table);
-        insert.execute();
-    }
+    AdoCommand insert(dm.adcJuntarMesa, InsertMembershipWithOperation);
+    insert.setParameter(QStringLiteral("P_OPERATIONID"),
+                        operationId.toString(QUuid::WithoutBraces));
+    insertMemberships(insert, CDFILIAL, CDLOJA, NRJUNMESA, tables);
     return tables;
 }
 

@@ -4,20 +4,25 @@
 #include "server/GroupWrites.h"
 #include "server/TrdmJuntarMesa.h"
 
+#include <functional>
+
 namespace juntamesa {
 
-QString groupOfLostCommit(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
-                          const QUuid &operationId, const DatabaseError &lost)
+namespace {
+
+// Runs lookUp on a new session under the group-writes lock, then ends the transaction; rethrows
+// lost when any step fails.
+template<class Result>
+Result underLockOnNewSession(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
+                             const DatabaseError &lost, const std::function<Result()> &lookUp)
 {
-    if (operationId.isNull() || !dm.groupWriteSupport().operationColumn)
-        throw lost;
     try {
         dm.adcJuntarMesa.reconnectIfBroken();
         dm.StartTrans();
         lockGroupWrites(dm, CDFILIAL, CDLOJA);
-        const QString group = groupOfOperation(dm, CDFILIAL, CDLOJA, operationId);
+        Result found = lookUp();
         dm.RollbackTrans();
-        return group;
+        return found;
     } catch (...) {
         try {
             dm.RollbackTrans();
@@ -26,6 +31,29 @@ QString groupOfLostCommit(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QSt
         }
         throw lost;
     }
+}
+
+} // namespace
+
+QString groupOfLostCommit(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
+                          const QUuid &operationId, const DatabaseError &lost)
+{
+    if (operationId.isNull() || !dm.groupWriteSupport().operationColumn)
+        throw lost;
+    return underLockOnNewSession<QString>(dm, CDFILIAL, CDLOJA, lost, [&] {
+        return groupOfOperation(dm, CDFILIAL, CDLOJA, operationId);
+    });
+}
+
+GroupingOutcome additionOfLostCommit(TrdmJuntarMesa &dm, const QString &CDFILIAL,
+                                     const QString &CDLOJA, const QUuid &operationId,
+                                     const DatabaseError &lost)
+{
+    if (operationId.isNull() || !dm.groupWriteSupport().membershipOperationColumn)
+        throw lost;
+    return underLockOnNewSession<GroupingOutcome>(dm, CDFILIAL, CDLOJA, lost, [&] {
+        return membershipsOfOperation(dm, CDFILIAL, CDLOJA, operationId);
+    });
 }
 
 } // namespace juntamesa

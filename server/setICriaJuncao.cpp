@@ -71,7 +71,8 @@ ResultVariant setICriaJuncao(const QString &CDFILIAL, const QString &CDLOJA, con
             insert.setParameter(QStringLiteral("P_NRJUNMESA"), result.NRJUNMESA);
             insert.execute();
             recordOperation(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, operationId);
-            result.grouped = InsereMesasDaLista(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, NRMESA);
+            result.grouped
+                = InsereMesasDaLista(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, NRMESA, operationId);
             result.leftOut = leftOutTables(dm, CDFILIAL, CDLOJA, NRMESA, result.grouped);
             if (result.grouped.size() < 2)
                 refuseNewGroup(result.leftOut);

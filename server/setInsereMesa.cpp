@@ -2,6 +2,7 @@
 #include "server/DataServiceCall.h"
 #include "server/GroupWrites.h"
 #include "server/InsereMesasDaLista.h"
+#include "server/SettleLostCommit.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TableChangeNotice.h"
 
@@ -24,29 +25,60 @@ namespace {
     throw DatabaseError(text);
 }
 
+// The COMMIT's reply was lost: the operation id tells whether the tables were added. A write
+// that did not commit is said so, and one that did is reported as written, never as failed.
+void settleLostCommit(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
+                      const QUuid &operationId, const DatabaseError &lost, GroupingOutcome &outcome)
+{
+    const GroupingOutcome written = additionOfLostCommit(dm, CDFILIAL, CDLOJA, operationId, lost);
+    if (written.grouped.isEmpty())
+        throw DatabaseError(QStringLiteral("A conexão com o banco de dados caiu antes de a "
+                                           "gravação das mesas no agrupamento %1 ser confirmada.")
+                                .arg(outcome.NRJUNMESA));
+    outcome.grouped = written.grouped;
+}
+
+void addTables(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
+               const QString &NRMESA, const QUuid &operationId, GroupingOutcome &result)
+{
+    if (!groupExists(dm, CDFILIAL, CDLOJA, result.NRJUNMESA))
+        refuseMissingGroup(result.NRJUNMESA, NRMESA);
+    result.grouped
+        = InsereMesasDaLista(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, NRMESA, operationId);
+    result.leftOut = leftOutTables(dm, CDFILIAL, CDLOJA, NRMESA, result.grouped);
+    if (result.grouped.isEmpty())
+        refuseEmptyAddition(result.NRJUNMESA, result.leftOut);
+    try {
+        dm.CommitTrans();
+    } catch (const DatabaseError &lost) {
+        if (!lost.outcomeUnknown())
+            throw;
+        settleLostCommit(dm, CDFILIAL, CDLOJA, operationId, lost, result);
+    }
+    notifyTablesChanged(dm, CDFILIAL, CDLOJA);
+}
+
 } // namespace
 
 // Adds the listed tables that are still eligible to an existing group, in one transaction; a
-// group that does not exist, or no eligible table, writes nothing.
+// group that does not exist, or no eligible table, writes nothing. A confirmation written before
+// (its answer lost on the way) writes nothing again and reports the tables it added.
 ResultVariant setInsereMesa(const QString &CDFILIAL, const QString &CDLOJA,
                             const QString &NRJUNMESA, const QString &NRMESA,
                             const QUuid &operationId, GroupingOutcome *outcome) noexcept
 {
-    Q_UNUSED(operationId); // an addition leaves no row of its own to carry it
     return runDataServiceCall(true, [&](TrdmJuntarMesa &dm) -> ResultVariant {
         dm.requireGroupWrites();
-        GroupingOutcome result;
-        result.NRJUNMESA = NRJUNMESA;
         dm.StartTrans();
         lockGroupWrites(dm, CDFILIAL, CDLOJA);
-        if (!groupExists(dm, CDFILIAL, CDLOJA, NRJUNMESA))
-            refuseMissingGroup(NRJUNMESA, NRMESA);
-        result.grouped = InsereMesasDaLista(dm, CDFILIAL, CDLOJA, NRJUNMESA, NRMESA);
-        result.leftOut = leftOutTables(dm, CDFILIAL, CDLOJA, NRMESA, result.grouped);
-        if (result.grouped.isEmpty())
-            refuseEmptyAddition(NRJUNMESA, result.leftOut);
-        dm.CommitTrans();
-        notifyTablesChanged(dm, CDFILIAL, CDLOJA);
+        GroupingOutcome result = membershipsOfOperation(dm, CDFILIAL, CDLOJA, operationId);
+        if (!result.grouped.isEmpty()) {
+            result.alreadyWritten = true;
+            dm.RollbackTrans();
+        } else {
+            result.NRJUNMESA = NRJUNMESA;
+            addTables(dm, CDFILIAL, CDLOJA, NRMESA, operationId, result);
+        }
         if (outcome)
             *outcome = std::move(result);
         return {};

@@ -13,7 +13,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace juntamesa {
 
@@ -42,6 +45,10 @@ QByteArray encode(PendingAuditEntry entry)
     object.insert(QStringLiteral("DTHRLOG"), entry.DTHRLOG.toString(StampFormat));
     for (int i = 0; i < int(std::size(TextKeys)); ++i)
         object.insert(QString::fromLatin1(TextKeys[i]), *textField(entry, i));
+    if (entry.awaitsCommit) {
+        object.insert(QStringLiteral("awaitsCommit"), true);
+        object.insert(QStringLiteral("tableList"), entry.tableList);
+    }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -56,6 +63,8 @@ std::optional<PendingAuditEntry> decode(const QByteArray &bytes)
         return std::nullopt;
     for (int i = 0; i < int(std::size(TextKeys)); ++i)
         *textField(entry, i) = object.value(QString::fromLatin1(TextKeys[i])).toString();
+    entry.awaitsCommit = object.value(QStringLiteral("awaitsCommit")).toBool();
+    entry.tableList = object.value(QStringLiteral("tableList")).toString();
     return entry;
 }
 
@@ -82,12 +91,15 @@ QString databaseIdentity(const QString &connectionString)
 
 // Writes the whole file and flushes it to the disk; the reason when any step fails. Each step's
 // answer is checked: a full disk may take the bytes into the cache and refuse them at the flush.
-QString writeDurably(const QString &path, const QByteArray &bytes)
+// A claimed file is locked before its first byte and left open in *claimedFd.
+QString writeDurably(const QString &path, const QByteArray &bytes, int *claimedFd = nullptr)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         return qt_error_string(errno);
     QString why;
+    if (claimedFd && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        why = qt_error_string(errno);
     for (qsizetype done = 0; done < bytes.size() && why.isEmpty();) {
         const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (written < 0 && errno != EINTR)
@@ -96,9 +108,26 @@ QString writeDurably(const QString &path, const QByteArray &bytes)
     }
     if (why.isEmpty() && ::fsync(fd) != 0)
         why = qt_error_string(errno);
+    if (claimedFd && why.isEmpty()) {
+        *claimedFd = fd;
+        return why;
+    }
     if (::close(fd) != 0 && why.isEmpty())
         why = qt_error_string(errno);
     return why;
+}
+
+// False when the path was removed or given another file since fd was opened from it.
+bool namesFile(const QByteArray &path, int fd)
+{
+    struct stat opened
+    {
+    };
+    struct stat named
+    {
+    };
+    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 [[noreturn]] void cannotKeep(const QString &path, const QString &why)
@@ -108,6 +137,24 @@ QString writeDurably(const QString &path, const QByteArray &bytes)
 }
 
 } // namespace
+
+OutboxClaim::~OutboxClaim()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+OutboxClaim::OutboxClaim(OutboxClaim &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
+
+OutboxClaim &OutboxClaim::operator=(OutboxClaim &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
 
 AuditOutbox::AuditOutbox(QString directory) : m_directory(std::move(directory)) { }
 
@@ -127,16 +174,20 @@ QString AuditOutbox::pathOf(const QUuid &operationId) const
     return QDir(m_directory).filePath(operationId.toString(QUuid::WithoutBraces) + Suffix);
 }
 
-void AuditOutbox::keep(const PendingAuditEntry &entry) const
+// Writes the entry's file whole; returns its open, locked descriptor when claimed, else -1.
+int AuditOutbox::write(const PendingAuditEntry &entry, bool claimed) const
 {
     if (!QDir().mkpath(m_directory))
         cannotKeep(m_directory, QStringLiteral("a pasta não pôde ser criada"));
     const QString path = pathOf(entry.operationId);
     const QString partial = path + QStringLiteral(".gravando");
-    if (const QString why = writeDurably(partial, encode(entry)); !why.isEmpty()) {
+    int fd = -1;
+    if (const QString why = writeDurably(partial, encode(entry), claimed ? &fd : nullptr);
+        !why.isEmpty()) {
         QFile::remove(partial);
         cannotKeep(path, why);
     }
+    OutboxClaim held(fd);
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData())
         != 0) {
         const QString why = qt_error_string(errno);
@@ -145,6 +196,36 @@ void AuditOutbox::keep(const PendingAuditEntry &entry) const
     }
     if (!syncDirectory(m_directory))
         cannotKeep(path, QStringLiteral("a pasta não pôde ser gravada no disco"));
+    return std::exchange(held.m_fd, -1);
+}
+
+void AuditOutbox::keep(const PendingAuditEntry &entry) const
+{
+    write(entry, false);
+}
+
+OutboxClaim AuditOutbox::keepClaimed(const PendingAuditEntry &entry) const
+{
+    return OutboxClaim(write(entry, true));
+}
+
+std::optional<PendingAuditEntry> AuditOutbox::claim(const QUuid &operationId,
+                                                    OutboxClaim &claim) const
+{
+    const QByteArray path = QFile::encodeName(pathOf(operationId));
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return std::nullopt;
+    OutboxClaim held(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !namesFile(path, fd))
+        return std::nullopt;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return std::nullopt;
+    const std::optional<PendingAuditEntry> entry = decode(file.readAll());
+    if (entry)
+        claim = std::move(held);
+    return entry;
 }
 
 QList<PendingAuditEntry> AuditOutbox::pending() const
@@ -173,8 +254,8 @@ bool AuditOutbox::isEmpty() const
 
 void AuditOutbox::remove(const QUuid &operationId) const
 {
-    QFile::remove(pathOf(operationId));
-    syncDirectory(m_directory);
+    if (QFile::remove(pathOf(operationId)))
+        syncDirectory(m_directory);
 }
 
 } // namespace juntamesa

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+#include <optional>
 
 namespace juntamesa {
 
@@ -21,8 +22,35 @@ struct PendingAuditEntry
     QString VRPARAMETRO;
     QString DSMOTIVO;
     QString DSDETALHE;
+    // Kept before its confirmation's group write ran: written only once that write is found
+    // committed, dropped once it is found never to have committed.
+    bool awaitsCommit = false;
+    // The table list the write was sent with, as DSDETALHE names it: the entry written for a
+    // write found committed names only the tables that write grouped.
+    QString tableList;
 
     friend bool operator==(const PendingAuditEntry &, const PendingAuditEntry &) = default;
+};
+
+// This process's hold on the file of one kept entry: while it lasts, a drain (of this process or
+// another) leaves the entry alone. It ends with the process, however the process ends.
+class OutboxClaim
+{
+public:
+    OutboxClaim() = default;
+    ~OutboxClaim();
+    OutboxClaim(OutboxClaim &&other) noexcept;
+    OutboxClaim &operator=(OutboxClaim &&other) noexcept;
+    OutboxClaim(const OutboxClaim &) = delete;
+    OutboxClaim &operator=(const OutboxClaim &) = delete;
+
+    bool held() const { return m_fd >= 0; }
+
+private:
+    friend class AuditOutbox;
+    explicit OutboxClaim(int fd) : m_fd(fd) { }
+
+    int m_fd = -1;
 };
 
 // The terminal's durable outbox of audit entries the database could not take: one file per
@@ -41,6 +69,11 @@ public:
     const QString &directory() const { return m_directory; }
     // Throws DatabaseError saying why the entry could not be kept.
     void keep(const PendingAuditEntry &entry) const;
+    // Keeps the entry and claims it before any drain can see it.
+    OutboxClaim keepClaimed(const PendingAuditEntry &entry) const;
+    // The kept entry of operationId as its file holds it, claimed into claim; nothing when no
+    // entry is kept for it or another claim holds it.
+    std::optional<PendingAuditEntry> claim(const QUuid &operationId, OutboxClaim &claim) const;
     // The entries kept, oldest first; files that do not read as an entry are left alone.
     QList<PendingAuditEntry> pending() const;
     bool isEmpty() const;
@@ -48,6 +81,7 @@ public:
 
 private:
     QString pathOf(const QUuid &operationId) const;
+    int write(const PendingAuditEntry &entry, bool claimed) const;
 
     QString m_directory;
 };

@@ -11,10 +11,12 @@
 #include "shared/fiscal/TerminalStore.h"
 
 #include <QElapsedTimer>
+#include <QSqlDatabase>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <optional>
 
 namespace juntamesa {
 
@@ -50,6 +52,20 @@ const DialectTexts InsertWithoutOperation = {
 };
 
 const QString LogColumnsQuery = QStringLiteral("SELECT * FROM LOGCONTROLEACESSO WHERE 1 = 0");
+
+// The tables a confirmation's group write put into a group, found by its operation id: with
+// each membership where the database keeps it there, else with the group it created.
+const QString TablesOfOperation
+    = QStringLiteral("SELECT NRMESA FROM MESAJUNCAO WHERE OPERATIONID = :P_OPERATIONID");
+const QString TablesOfOperationGroup = QStringLiteral(
+    "SELECT M.NRMESA FROM JUNCAOMESA J, MESAJUNCAO M WHERE J.OPERATIONID = :P_OPERATIONID AND "
+    "M.CDFILIAL = J.CDFILIAL AND M.CDLOJA = J.CDLOJA AND M.NRJUNMESA = J.NRJUNMESA");
+
+// The store's group-write lock, as the group writes take it: a write still running holds it
+// until it ends.
+const QString TakeGroupWriteLock = QStringLiteral(
+    "UPDATE VEKPROXCODIGO SET NRULTCODIGO = NRULTCODIGO WHERE CDFILIAL = :P_CDFILIAL AND "
+    "CDLOJA = :P_CDLOJA AND CDCONTADOR = 'NRJUNMESA'");
 
 const QString OperationLoggedQuery
     = QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO WHERE OPERATIONID = :P_OPERATIONID");
@@ -204,16 +220,108 @@ AuditOutbox outbox()
     return AuditOutbox(AuditOutbox::directoryFor(GetStringConexVek()));
 }
 
-// Writes what the outbox holds, oldest first, until the database refuses one.
+bool hasOperationColumn(AdoConnection &connection, const QString &table)
+{
+    const QSqlDatabase db = connection.database();
+    return db.record(table).contains(QStringLiteral("OPERATIONID"))
+        || db.record(table.toLower()).contains(QStringLiteral("operationid"));
+}
+
+// The tables the entry's group write grouped; nothing when the database keeps no operation ids.
+std::optional<QStringList> tablesOfOperation(AdoConnection &connection, const QUuid &operationId)
+{
+    QString sql;
+    if (hasOperationColumn(connection, QStringLiteral("MESAJUNCAO")))
+        sql = TablesOfOperation;
+    else if (hasOperationColumn(connection, QStringLiteral("JUNCAOMESA")))
+        sql = TablesOfOperationGroup;
+    else
+        return std::nullopt;
+    AdoQuery query(connection, sql);
+    query.setParameter(QStringLiteral("P_OPERATIONID"), operationId.toString(QUuid::WithoutBraces));
+    query.open();
+    QStringList tables;
+    while (query.cursor().next())
+        tables.append(query.cursor().value(0).toString());
+    query.close();
+    return tables;
+}
+
+// Looks again under the store's group-write lock, which waits for a write still running.
+std::optional<QStringList> tablesOfEndedOperation(AdoConnection &connection,
+                                                  const PendingAuditEntry &entry)
+{
+    connection.beginTrans();
+    try {
+        AdoCommand lock(connection, TakeGroupWriteLock);
+        lock.setParameter(QStringLiteral("P_CDFILIAL"), entry.CDFILIAL);
+        lock.setParameter(QStringLiteral("P_CDLOJA"), entry.CDLOJA);
+        lock.execute();
+        const std::optional<QStringList> tables = tablesOfOperation(connection, entry.operationId);
+        connection.rollbackTrans();
+        return tables;
+    } catch (...) {
+        if (connection.inTransaction())
+            connection.rollbackTrans();
+        throw;
+    }
+}
+
+// The detail names, of the tables the write was sent with, those it grouped, in list order.
+PendingAuditEntry narrowedTo(PendingAuditEntry entry, const QStringList &grouped)
+{
+    if (entry.tableList.isEmpty())
+        return entry;
+    QString written;
+    for (const QString &table : entry.tableList.split(u'_', Qt::SkipEmptyParts)) {
+        if (grouped.contains(table))
+            written += table + u'_';
+    }
+    const qsizetype at = entry.DSDETALHE.lastIndexOf(entry.tableList);
+    if (at >= 0)
+        entry.DSDETALHE.replace(at, entry.tableList.size(), written);
+    return entry;
+}
+
+// An entry kept before its write: written when the write committed, else dropped. A database
+// that keeps no operation ids cannot tell; the entry is written, so that none is lost.
+bool settleAhead(AdoConnection &connection, const PendingAuditEntry &entry)
+{
+    std::optional<QStringList> tables = tablesOfOperation(connection, entry.operationId);
+    if (tables && tables->isEmpty())
+        tables = tablesOfEndedOperation(connection, entry);
+    if (tables && tables->isEmpty())
+        return false;
+    insertOnce(connection, tables ? narrowedTo(entry, *tables) : entry);
+    return true;
+}
+
+// Writes or drops one kept entry: 1 when it was written. One held by a write still running
+// stays.
+int drainEntry(const AuditOutbox &box, const PendingAuditEntry &listed)
+{
+    OutboxClaim claim;
+    std::optional<PendingAuditEntry> entry = listed;
+    if (listed.awaitsCommit && !(entry = box.claim(listed.operationId, claim)))
+        return 0;
+    bool logged = true;
+    onFiscalConnection(WriteContext, [&](AdoConnection &connection) {
+        if (entry->awaitsCommit)
+            logged = settleAhead(connection, *entry);
+        else
+            insertOnce(connection, *entry);
+    });
+    box.remove(entry->operationId);
+    return logged ? 1 : 0;
+}
+
+// Writes what the outbox holds, oldest first, until the database refuses one; skips the entries
+// of writes still running (this terminal's own among them).
 int drainInto(const AuditOutbox &box)
 {
     int written = 0;
-    for (const PendingAuditEntry &entry : box.pending()) {
-        onFiscalConnection(WriteContext,
-                           [&](AdoConnection &connection) { insertOnce(connection, entry); });
-        box.remove(entry.operationId);
-        ++written;
-    }
+    for (const PendingAuditEntry &entry : box.pending())
+        written += drainEntry(box, entry);
     return written;
 }
 
@@ -232,7 +340,9 @@ PendingAuditEntry makeEntry(const QUuid &operationId, const QString &CDFILIAL,
             NMOPERADOR,
             QString::number(parametro),
             motivo,
-            detalhe};
+            detalhe,
+            false,
+            {}};
 }
 
 } // namespace
@@ -253,6 +363,7 @@ AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
             drainAuditOutbox();
             onFiscalConnection(WriteContext,
                                [&](AdoConnection &connection) { insertOnce(connection, entry); });
+            outbox().remove(entry.operationId);
             return AuditWrite::Written;
         } catch (const DatabaseError &e) {
             failure = e.message();
@@ -270,6 +381,38 @@ AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
     if (pendingReason)
         *pendingReason = failure;
     return AuditWrite::Pending;
+}
+
+AuditIntent::AuditIntent(const QUuid &operationId, const QString &CDFILIAL, const QString &CDCAIXA,
+                         const QString &CDOPERACAO, const QString &CDOPERADOR,
+                         const QString &NMOPERADOR, int parametro, const QString &motivo,
+                         const QString &detalhe, const QString &tableList) noexcept
+    : m_operationId(operationId)
+{
+    try {
+        PendingAuditEntry entry = makeEntry(operationId, CDFILIAL, CDCAIXA, CDOPERACAO, CDOPERADOR,
+                                            NMOPERADOR, parametro, motivo, detalhe);
+        entry.awaitsCommit = true;
+        entry.tableList = tableList;
+        m_claim = outbox().keepClaimed(entry);
+    } catch (...) {
+        // Kept nothing: the entry is written after the commit, as without an intent.
+    }
+}
+
+void AuditIntent::settle() noexcept
+{
+    if (!m_claim.held())
+        return;
+    m_claim = {};
+    PendingAuditEntry listed;
+    listed.operationId = m_operationId;
+    listed.awaitsCommit = true;
+    try {
+        drainEntry(outbox(), listed);
+    } catch (...) {
+        // The database cannot tell now: the entry waits for the next drain.
+    }
 }
 
 int drainAuditOutbox() noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/fiscal/AuditOutbox.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -17,15 +19,42 @@ enum class AuditWrite { Written, Pending };
 // (when given) gets the last failure's text, so the cashier learns why it waits. Throws
 // DatabaseError "Não foi possível gravar o registro de auditoria: ..." only when it could be
 // neither written nor kept. Every write that reaches the database also writes what the outbox
-// holds.
+// holds, and a written entry clears what its AuditIntent kept.
 AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
                            const QString &CDCAIXA, const QString &CDOPERACAO,
                            const QString &CDOPERADOR, const QString &NMOPERADOR, int parametro,
                            const QString &motivo, const QString &detalhe,
                            QString *pendingReason = nullptr);
 
-// Writes the entries waiting in the terminal's outbox for the connected database, each once;
-// returns how many. Never throws: what the database does not take waits for the next call.
+// The audit entry of a confirmation whose group write is about to run, kept in the terminal's
+// outbox before the write and claimed by this process while the intent lasts. A terminal that
+// dies between the commit and the audit write leaves it to the next drain, which writes it when
+// the write committed (naming the tables it grouped, of tableList) and drops it when not.
+class AuditIntent
+{
+public:
+    AuditIntent() = default;
+    // An outbox that cannot keep the entry keeps nothing: the audit write after the commit goes
+    // on as without an intent.
+    AuditIntent(const QUuid &operationId, const QString &CDFILIAL, const QString &CDCAIXA,
+                const QString &CDOPERACAO, const QString &CDOPERADOR, const QString &NMOPERADOR,
+                int parametro, const QString &motivo, const QString &detalhe,
+                const QString &tableList) noexcept;
+
+    bool kept() const { return m_claim.held(); }
+    // For a write that answered an error: writes the entry if the write committed all the same,
+    // drops it if it did not; when the database cannot tell now, a later drain does. Never
+    // throws.
+    void settle() noexcept;
+
+private:
+    QUuid m_operationId;
+    OutboxClaim m_claim;
+};
+
+// Writes the entries waiting in the terminal's outbox for the connected database, each once,
+// and drops those kept before a group write that never committed; returns how many it wrote.
+// Never throws: what the database does not take waits for the next call.
 int drainAuditOutbox() noexcept;
 bool auditOutboxEmpty() noexcept;
 

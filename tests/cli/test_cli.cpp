@@ -1,6 +1,7 @@
 // The juntamesa command line run as integrators run it: a process with the connection string in
 // JUNTAMESA_CONEXAO, its output on stdout, errors on stderr and the exit status.
 #include "BadConnections.h"
+#include "CliProcess.h"
 #include "DatabaseFixture.h"
 #include "HostileValues.h"
 #include "StoreBuilder.h"
@@ -8,45 +9,12 @@
 #include "platform/DataPacketFile.h"
 #include "platform/DatabaseError.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QScopeGuard>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
 
 namespace {
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome juntamesa(const QStringList &arguments, const QString &connectionString)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("JUNTAMESA_CONEXAO"), connectionString);
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(JUNTAMESA_CLI), arguments);
-    Outcome outcome;
-    if (!process.waitForFinished(60000)) {
-        ADD_FAILURE() << "juntamesa hung: " << arguments.join(u' ').left(200).toStdString();
-        process.kill();
-        process.waitForFinished();
-        return outcome;
-    }
-    if (process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "juntamesa crashed: " << arguments.join(u' ').left(200).toStdString();
-        return outcome;
-    }
-    outcome.exitCode = process.exitCode();
-    outcome.out = QString::fromUtf8(process.readAllStandardOutput());
-    outcome.err = QString::fromUtf8(process.readAllStandardError());
-    return outcome;
-}
 
 class Cli : public ::testing::TestWithParam<Engine>
 {
@@ -65,7 +33,7 @@ protected:
 
     Outcome run(const QStringList &arguments)
     {
-        return juntamesa(arguments, m_db->connectionString());
+        return runCli(arguments, m_db->connectionString());
     }
 
     QList<QStringList> members()
@@ -227,7 +195,7 @@ TEST(CliConnection, AConnectionThatFailsExitsOneWithoutThePassword)
                            QStringLiteral("01")},
               QStringList {QStringLiteral("getAdiantamento"), QStringLiteral("0001"),
                            QStringLiteral("01"), QStringLiteral("01")}}) {
-            const Outcome outcome = juntamesa(arguments, bad.connectionString);
+            const Outcome outcome = runCli(arguments, bad.connectionString);
             EXPECT_EQ(outcome.exitCode, 1) << bad.name;
             EXPECT_TRUE(outcome.out.isEmpty()) << bad.name;
             EXPECT_TRUE(outcome.err.contains(bad.expectedFragment))

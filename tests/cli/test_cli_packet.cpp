@@ -1,10 +1,10 @@
 // "juntamesa packet FILE" run as support staff run it: a process given a terminal's context
 // file of either form, its output on stdout, errors on stderr and the exit status.
 #include "BinaryPacketWriter.h"
+#include "CliProcess.h"
 #include "platform/DataPacketFile.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -12,30 +12,6 @@ using namespace juntamesa;
 using namespace juntamesa::testing;
 
 namespace {
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Outcome juntamesa(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(JUNTAMESA_CLI), arguments);
-    Outcome outcome;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "juntamesa hung or crashed: " << arguments.join(u' ').toStdString();
-        process.kill();
-        process.waitForFinished();
-        return outcome;
-    }
-    outcome.exitCode = process.exitCode();
-    outcome.out = QString::fromUtf8(process.readAllStandardOutput());
-    outcome.err = QString::fromUtf8(process.readAllStandardError());
-    return outcome;
-}
 
 // The host's context file in the binary form: three rows, NULLs, a Windows-1252 name.
 QByteArray binaryContext()
@@ -76,7 +52,7 @@ TEST_F(CliPacket, PrintsEitherFormInTheXmlForm)
     const QString xml = write(QStringLiteral("contexto.xml"),
                               writeDataPacket(expected.packet, expected.description));
     for (const QString &path : {binary, xml}) {
-        const Outcome printed = juntamesa({QStringLiteral("packet"), path});
+        const Outcome printed = runCli({QStringLiteral("packet"), path});
         EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
         EXPECT_TRUE(printed.out.startsWith(QStringLiteral("<?xml"))) << printed.out.toStdString();
         EXPECT_TRUE(printed.out.contains(QStringLiteral("NMOPERADORLOGIN=\"João\"")));
@@ -94,7 +70,7 @@ TEST_F(CliPacket, TableFormIsForPeople)
                        QStringLiteral("packet"), binary},
           QStringList {QStringLiteral("packet"), QStringLiteral("--format"),
                        QStringLiteral("table"), binary}}) {
-        const Outcome printed = juntamesa(arguments);
+        const Outcome printed = runCli(arguments);
         EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
         const QStringList lines = printed.out.split(u'\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 5) << printed.out.toStdString();
@@ -118,12 +94,12 @@ TEST_F(CliPacket, TheCodePageCanBeNamed)
                     .column(QStringLiteral("NMOPERADOR"), kBinZString | kBinVarying, 1)
                     .row({binVarying("\xC0\xED\xED\xE0", 1)})
                     .bytes());
-    const Outcome cyrillic = juntamesa({QStringLiteral("packet"), QStringLiteral("--code-page"),
-                                        QStringLiteral("windows-1251"), path});
+    const Outcome cyrillic = runCli({QStringLiteral("packet"), QStringLiteral("--code-page"),
+                                     QStringLiteral("windows-1251"), path});
     EXPECT_EQ(cyrillic.exitCode, 0) << cyrillic.err.toStdString();
     EXPECT_TRUE(cyrillic.out.contains(QStringLiteral("NMOPERADOR=\"Анна\"")))
         << cyrillic.out.toStdString();
-    const Outcome western = juntamesa({QStringLiteral("packet"), path});
+    const Outcome western = runCli({QStringLiteral("packet"), path});
     EXPECT_TRUE(western.out.contains(QStringLiteral("NMOPERADOR=\"Àííà\"")))
         << western.out.toStdString();
 }
@@ -148,7 +124,7 @@ TEST_F(CliPacket, AFileItCannotReadExitsOneWithTheReason)
         {"no such file", m_folder.filePath(QStringLiteral("ausente.cds")), "não encontrado"},
     };
     for (const Case &c : cases) {
-        const Outcome printed = juntamesa({QStringLiteral("packet"), c.path});
+        const Outcome printed = runCli({QStringLiteral("packet"), c.path});
         EXPECT_EQ(printed.exitCode, 1) << c.fault;
         EXPECT_TRUE(printed.out.isEmpty()) << c.fault;
         EXPECT_TRUE(printed.err.contains(c.path)) << c.fault << ": " << printed.err.toStdString();
@@ -164,7 +140,7 @@ TEST_F(CliPacket, WithoutOneFileItIsAUsageError)
           QStringList {QStringLiteral("packet"), QStringLiteral("a.cds"), QStringLiteral("b.cds")},
           QStringList {QStringLiteral("packet"), QStringLiteral("--format"), QStringLiteral("json"),
                        QStringLiteral("a.cds")}}) {
-        const Outcome printed = juntamesa(arguments);
+        const Outcome printed = runCli(arguments);
         EXPECT_EQ(printed.exitCode, 2) << arguments.join(u' ').toStdString();
         EXPECT_TRUE(printed.err.contains(QStringLiteral("juntamesa packet")));
     }

@@ -1,49 +1,14 @@
 // The undo and the finishing of unfinished renumberings from the command line, as integrators
 // run them, and an undo racing another terminal's addition to the same group.
+#include "CliProcess.h"
 #include "DatabaseFixture.h"
 #include "PacketText.h"
 #include "StoreBuilder.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
 
 namespace {
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-std::unique_ptr<QProcess> start(const QStringList &arguments, const QString &connectionString)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("JUNTAMESA_CONEXAO"), connectionString);
-    auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(environment);
-    process->start(QStringLiteral(JUNTAMESA_CLI), arguments);
-    return process;
-}
-
-Outcome finish(QProcess &process)
-{
-    Outcome outcome;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        ADD_FAILURE() << "juntamesa hung or crashed: "
-                      << process.arguments().join(u' ').toStdString();
-        process.kill();
-        process.waitForFinished();
-        return outcome;
-    }
-    outcome.exitCode = process.exitCode();
-    outcome.out = QString::fromUtf8(process.readAllStandardOutput());
-    outcome.err = QString::fromUtf8(process.readAllStandardError());
-    return outcome;
-}
 
 class CliUndo : public ::testing::TestWithParam<Engine>
 {
@@ -60,8 +25,7 @@ protected:
 
     Outcome run(const QStringList &arguments)
     {
-        const std::unique_ptr<QProcess> process = start(arguments, m_db->connectionString());
-        return finish(*process);
+        return runCli(arguments, m_db->connectionString());
     }
 
     QStringList seats()
@@ -141,15 +105,15 @@ TEST_P(CliUndo, AnUndoRacingAnAdditionLeavesOneConsistentResult)
                       .exitCode,
                   0);
 
-        const auto undo = start({QStringLiteral("setDesfazJuncao"), QStringLiteral("0001"),
-                                 QStringLiteral("01"), QStringLiteral("1")},
-                                m_db->connectionString());
+        const auto undo = startCli({QStringLiteral("setDesfazJuncao"), QStringLiteral("0001"),
+                                    QStringLiteral("01"), QStringLiteral("1")},
+                                   m_db->connectionString());
         const auto addition
-            = start({QStringLiteral("setInsereMesa"), QStringLiteral("0001"), QStringLiteral("01"),
-                     QStringLiteral("1"), QStringLiteral("03_")},
-                    m_db->connectionString());
-        const Outcome undone = finish(*undo);
-        finish(*addition);
+            = startCli({QStringLiteral("setInsereMesa"), QStringLiteral("0001"),
+                        QStringLiteral("01"), QStringLiteral("1"), QStringLiteral("03_")},
+                       m_db->connectionString());
+        const Outcome undone = finishCli(*undo);
+        finishCli(*addition);
         // The group was undone: nothing of it is left.
         if (undone.exitCode == 0) {
             EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")),

@@ -200,6 +200,28 @@ TEST_P(CommittedWrites, ARefusedAuditEntryWaitsAndTheNextOpeningWritesIt)
         << "one entry, carrying the operation id of the group it tells of";
 }
 
+// Our fiscal package keeps the entry before each write: a refused write drops it, a written one
+// clears it once its entry is written. Nothing is left in the outbox either way.
+TEST_P(CommittedWrites, OurPackageLeavesNothingInTheOutboxAfterARefusalOrASuccess)
+{
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
+    LogControleAcess = &LogControleAcessEntry;
+    const AuditOutbox outbox(AuditOutbox::directoryFor(db().connectionString()));
+
+    confirm(QStringLiteral("99"), {QStringLiteral("01")});
+    EXPECT_FALSE(m_closed);
+    EXPECT_TRUE(outbox.isEmpty()) << "the refused addition's entry was kept";
+    EXPECT_EQ(count(QStringLiteral("LOGCONTROLEACESSO")), 0);
+
+    confirm({}, {QStringLiteral("01"), QStringLiteral("02")});
+    EXPECT_TRUE(m_closed);
+    closeFiscalConnection();
+    EXPECT_TRUE(outbox.isEmpty());
+    EXPECT_EQ(db().rows(QStringLiteral("SELECT L.DSDETALHE FROM LOGCONTROLEACESSO L, JUNCAOMESA J "
+                                       "WHERE L.OPERATIONID = J.OPERATIONID")),
+              QList<QStringList> {{QStringLiteral("Mesas agrupadas: 02_01_")}});
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CommittedWrites, ::testing::ValuesIn(serverEngines()),
                          engineName);
 

@@ -142,7 +142,7 @@ TEST_P(HostileContext, NoFileOrNoRowsOpensTheScreenWithEmptyValues)
 // Values are keys, not SQL: a hostile branch in the file reads no table of the real branch.
 TEST_P(HostileContext, HostileValuesInTheFileAreReadAsPlainValues)
 {
-    TerminalContext context;
+    TerminalContext context = testTerminal();
     context.CDFILIAL = QStringLiteral("' OR '1'='1");
     context.CDLOJA = QStringLiteral("%");
     writeContext(context);

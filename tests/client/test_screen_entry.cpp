@@ -87,7 +87,7 @@ TEST_P(ScreenEntry, FooterComesFromTheSharedLibraryNotTheLayout)
 
 TEST_P(ScreenEntry, ContextValuesComeFromTheFirstRowAsTheyStand)
 {
-    TerminalContext context;
+    TerminalContext context = testTerminal();
     context.CDOPERADORLOGIN = QStringLiteral(" 42 ");
     writeContext(context);
     openScreen({}, [&](TfrmJuntarMesa &form) {

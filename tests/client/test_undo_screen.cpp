@@ -26,26 +26,8 @@ const QString CONF = QStringLiteral("Confirma o agrupamento das mesas?");
 class UndoScreen : public ScreenTest
 {
 protected:
-    // 01 seats 4 (items on 01 and 02), 02 has items on 01, 01 and 02, 03 on 01; table 05 is free
-    // to join later.
-    void party()
-    {
-        StoreBuilder(db())
-            .mesaOcupada(QStringLiteral("01"), 4, {QStringLiteral("01"), QStringLiteral("02")})
-            .mesaOcupada(QStringLiteral("02"), 2,
-                         {QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("02")})
-            .mesaOcupada(QStringLiteral("03"), 2, {QStringLiteral("01")});
-    }
-
-    QStringList seats()
-    {
-        QStringList result;
-        for (const QStringList &row : db().rows(
-                 QStringLiteral("SELECT NRVENDAREST, NRPRODCOMVEN, NRLUGARMESA FROM ITCOMANDAVEN "
-                                "ORDER BY NRVENDAREST, NRPRODCOMVEN")))
-            result.append(row[0] + u'/' + row[1] + u'=' + row[2]);
-        return result;
-    }
+    void party() { StoreBuilder(db()).partyOfThree(); }
+    QStringList seats() { return itemSeats(db()); }
 
     QString groupOfTable01()
     {
@@ -66,39 +48,17 @@ protected:
     // still open afterwards is left with Esc. Returns the error that ended the entry.
     QString openUndo(const QString &group, const std::function<void(TfrmDesfazJuncao &)> &script)
     {
-        bool ran = false;
-        std::function<void()> step;
-        int tries = 0;
-        step = [&] {
-            TfrmDesfazJuncao *form = frmDesfazJuncao;
-            if (form && form->isVisible() && QApplication::activeWindow() == form) {
-                ran = true;
-                script(*form);
-                if (frmDesfazJuncao && frmDesfazJuncao->isVisible())
-                    QTest::keyClick(frmDesfazJuncao, Qt::Key_Escape);
-                return;
-            }
-            if (++tries < 500)
-                QTimer::singleShot(10, qApp, [&] { step(); });
-        };
-        QTimer::singleShot(0, qApp, [&] { step(); });
-        QString error;
-        try {
-            CriaDesfazJuncao(group);
-        } catch (const std::exception &e) {
-            error = QString::fromUtf8(e.what());
-        }
-        EXPECT_TRUE(ran || !error.isEmpty()) << "the undo screen never became active";
-        return error;
+        const ScreenRun run
+            = driveWindow([&] { CriaDesfazJuncao(group); }, [] { return frmDesfazJuncao; },
+                          [&](QWidget &form) { script(static_cast<TfrmDesfazJuncao &>(form)); },
+                          [](QWidget &form) { QTest::keyClick(&form, Qt::Key_Escape); }, 500);
+        EXPECT_TRUE(run.ran || !run.error.isEmpty()) << "the undo screen never became active";
+        return run.error;
     }
 };
 
-const QStringList Before
-    = {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"), QStringLiteral("V02/1=01"),
-       QStringLiteral("V02/2=01"), QStringLiteral("V02/3=02"), QStringLiteral("V03/1=01")};
-const QStringList Grouped
-    = {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"), QStringLiteral("V02/1=05"),
-       QStringLiteral("V02/2=05"), QStringLiteral("V02/3=06"), QStringLiteral("V03/1=07")};
+const QStringList Before = partyOfThreeSeats();
+const QStringList Grouped = partyOfThreeRenumbered();
 
 TEST_P(UndoScreen, EnterRestoresEverySeatOfAGroupingMadeOnTheScreen)
 {

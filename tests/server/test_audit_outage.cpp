@@ -1,6 +1,7 @@
-// A real PostgreSQL server stopped between a group's commit and its audit entry: the entry
-// waits in the terminal's outbox, is written once when the server is back, and the grouping is
-// never written twice.
+// A real PostgreSQL server stopped between a group's commit and its audit entry, and a terminal
+// killed there: the entry waits in the terminal's outbox, is written once when the server is back
+// or the next screen opens, and the grouping is never written twice. An entry kept before a
+// write that never committed is dropped.
 #include "DatabaseFixture.h"
 #include "PacketText.h"
 #include "StoreBuilder.h"
@@ -13,6 +14,9 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace juntamesa;
@@ -54,6 +58,29 @@ void stopServer(QProcess &restart, const QString &folder, const QString &connect
     while (serverAnswers(connectionString) && waited.elapsed() < 5000)
         QThread::msleep(50);
     ASSERT_FALSE(serverAnswers(connectionString)) << "the server did not stop";
+}
+
+// Waits up to 30 s for the query's single value to become expected.
+bool becomes(TestDatabase &db, const QString &query, const QString &expected)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (db.scalar(query) != expected && waited.elapsed() < 30000)
+        QThread::msleep(50);
+    return db.scalar(query) == expected;
+}
+
+// A screen's terminal as its own process: the stress terminal with only two free tables, which it
+// can only group together; --seconds 0 just opens the screen once, as the next cashier does.
+void startTerminal(QProcess &terminal, const QString &folder, int seconds)
+{
+    terminal.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    terminal.start(QStringLiteral(STRESS_TERMINAL),
+                   {QStringLiteral("--id"), QStringLiteral("1"), QStringLiteral("--seconds"),
+                    QString::number(seconds), QStringLiteral("--log"),
+                    QDir(folder).filePath(QStringLiteral("terminal.log")),
+                    QStringLiteral("--only-new"), QStringLiteral("--linger-every"),
+                    QStringLiteral("1000")});
 }
 
 class AuditOutage : public ::testing::Test
@@ -138,6 +165,111 @@ TEST_F(AuditOutage, AServerStoppedBetweenCommitAndAuditLeavesOneEntryAndOneGroup
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO")),
               QStringLiteral("2"));
     rdmJuntarMesa = nullptr;
+}
+
+// The sessions waiting for the log, which the test holds.
+const QString WaitingForLog = QStringLiteral("SELECT COUNT(*) FROM pg_locks WHERE NOT granted AND "
+                                             "relation = 'logcontroleacesso'::regclass");
+
+// The terminal is killed while its audit write waits for the log (held by the test) and its group
+// is committed: the entry it kept before the write is written by the next screen opening, once,
+// naming the tables grouped, and no second group is written.
+TEST_F(AuditOutage, ATerminalKilledAfterTheCommitLeavesItsEntryToTheNextOpening)
+{
+    TestDatabase &db = *m_db;
+    StoreBuilder(db).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
+    QTemporaryDir folder;
+    const AuditOutbox outbox(AuditOutbox::directoryFor(db.connectionString()));
+    AdoConnection holder(QStringLiteral("PostgreSQL"));
+    holder.setConnectionString(db.connectionString());
+    holder.setConnected(true);
+    holder.beginTrans();
+    holder.execute(QStringLiteral("LOCK TABLE LOGCONTROLEACESSO IN EXCLUSIVE MODE"));
+
+    QProcess terminal;
+    startTerminal(terminal, folder.path(), 60);
+    ASSERT_TRUE(
+        becomes(db, QStringLiteral("SELECT COUNT(*) FROM MESAJUNCAO"), QStringLiteral("2")));
+    ASSERT_TRUE(becomes(db, WaitingForLog, QStringLiteral("1")));
+    terminal.kill();
+    ASSERT_TRUE(terminal.waitForFinished(10000));
+    // The server ends the dead terminal's waiting session, as it does once it sees it gone.
+    db.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_locks WHERE NOT "
+                             "granted AND relation = 'logcontroleacesso'::regclass"));
+    ASSERT_TRUE(becomes(db, WaitingForLog, QStringLiteral("0")));
+    holder.rollbackTrans();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO")),
+              QStringLiteral("0"));
+    ASSERT_EQ(outbox.pending().size(), 1) << "the entry was kept before the write";
+
+    QProcess next;
+    startTerminal(next, folder.path(), 0);
+    ASSERT_TRUE(next.waitForFinished(60000));
+    EXPECT_EQ(next.exitCode(), 0);
+    EXPECT_TRUE(outbox.isEmpty());
+    const QList<QStringList> entries
+        = db.rows(QStringLiteral("SELECT L.DSDETALHE FROM LOGCONTROLEACESSO L, JUNCAOMESA J WHERE "
+                                 "L.OPERATIONID = J.OPERATIONID"));
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Mesas agrupadas: (02_01_|01_02_)$"))
+                    .match(entries.first().first())
+                    .hasMatch())
+        << entries.first().first().toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO")),
+              QStringLiteral("1"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")), QStringLiteral("1"));
+}
+
+// An entry kept before a group write stays while the write may still run, and is dropped, never
+// written, once the write is over without a commit.
+TEST_F(AuditOutage, AnEntryKeptBeforeAWriteThatNeverCommittedIsDropped)
+{
+    const AuditOutbox outbox(AuditOutbox::directoryFor(m_db->connectionString()));
+    {
+        const AuditIntent intent(QUuid::createUuid(), F, QStringLiteral("001"),
+                                 QStringLiteral("AGR_MES"), QStringLiteral("0042"),
+                                 QStringLiteral("João"), 0, QStringLiteral("Agrupamento de mesa."),
+                                 QStringLiteral("Mesas agrupadas: 02_01_"),
+                                 QStringLiteral("02_01_"));
+        ASSERT_TRUE(intent.kept());
+        EXPECT_EQ(drainAuditOutbox(), 0);
+        EXPECT_EQ(outbox.pending().size(), 1) << "a write still running keeps its entry";
+    }
+    EXPECT_EQ(drainAuditOutbox(), 0);
+    EXPECT_TRUE(outbox.isEmpty());
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO")),
+              QStringLiteral("0"));
+}
+
+// A terminal that ended after the commit without its audit write: the next drain writes the kept
+// entry once, naming only the tables the write grouped (table 03 was in a group already).
+TEST_F(AuditOutage, AnEntryKeptBeforeACommittedWriteNamesTheTablesItGrouped)
+{
+    StoreBuilder(*m_db)
+        .mesaOcupada(QStringLiteral("01"))
+        .mesaOcupada(QStringLiteral("02"))
+        .mesaOcupada(QStringLiteral("03"))
+        .grupo(QStringLiteral("9"), {QStringLiteral("03")});
+    TrdmJuntarMesa module;
+    rdmJuntarMesa = &module;
+    const auto detach = qScopeGuard([] { rdmJuntarMesa = nullptr; });
+    module.adcJuntarMesa.setConnected(true);
+    const QUuid operation = QUuid::createUuid();
+    const QString list = QStringLiteral("03_02_01_");
+    {
+        const AuditIntent intent(operation, F, QStringLiteral("001"), QStringLiteral("AGR_MES"),
+                                 QStringLiteral("0042"), QStringLiteral("João"), 0,
+                                 QStringLiteral("Agrupamento de mesa."),
+                                 QStringLiteral("Mesas agrupadas: ") + list, list);
+        ASSERT_TRUE(intent.kept());
+        ASSERT_TRUE(succeeded(setICriaJuncao(F, L, list, operation, nullptr)));
+    }
+    EXPECT_EQ(drainAuditOutbox(), 1);
+    EXPECT_EQ(drainAuditOutbox(), 0);
+    EXPECT_EQ(m_db->rows(QStringLiteral("SELECT DSDETALHE FROM LOGCONTROLEACESSO WHERE "
+                                        "OPERATIONID = '%1'")
+                             .arg(operation.toString(QUuid::WithoutBraces))),
+              QList<QStringList> {{QStringLiteral("Mesas agrupadas: 02_01_")}});
 }
 
 } // namespace

@@ -1,17 +1,23 @@
 // A group write whose session is cut on the network at its COMMIT: just before the COMMIT
-// reaches the server (it rolls back) or just after (it commits, its reply is lost). A new group
-// is settled by its operation id on a new session: reported written or not written as the
-// database holds it. An addition leaves no row of its own, so its answer says to check the
-// tables. Either way the database holds the write once or not at all.
+// reaches the server (it rolls back) or just after (it commits, its reply is lost). The write is
+// settled by its operation id on a new session: reported written or not written as the database
+// holds it. A database that keeps no operation id with its memberships cannot settle an
+// addition, so its answer says to check the tables. Either way the database holds the write
+// once or not at all.
 #include "CommitCuttingProxy.h"
 #include "DatabaseFixture.h"
 #include "StoreBuilder.h"
+#include "db/DbSchema.h"
 #include "platform/ConnectionString.h"
 #include "server/GroupingOutcome.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
+#include "shared/fiscal/AuditOutbox.h"
+#include "shared/fiscal/FiscalConnection.h"
+#include "shared/fiscal/LogControleAcess.h"
 
 #include <QUuid>
+#include <optional>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -47,14 +53,29 @@ protected:
 
     void TearDown() override
     {
+        // The server shares one database per run: leave it with our schema whole.
+        if (m_restoreSchema)
+            createSchema(m_db->admin());
+        closeFiscalConnection();
         delete rdmJuntarMesa;
         rdmJuntarMesa = nullptr;
         m_proxy.reset();
         m_db.reset();
     }
 
+    // A database whose memberships keep no operation id (the point-of-sale's own tables), until
+    // the test ends: the data module learns it on connecting.
+    void dropMembershipOperation()
+    {
+        m_db->exec(QStringLiteral("ALTER TABLE MESAJUNCAO DROP COLUMN OPERATIONID"));
+        m_restoreSchema = true;
+        rdmJuntarMesa->adcJuntarMesa.setConnected(false);
+        rdmJuntarMesa->adcJuntarMesa.setConnected(true);
+    }
+
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<CommitCuttingProxy> m_proxy;
+    bool m_restoreSchema = false;
 };
 
 using Cut = CommitCuttingProxy::Cut;
@@ -67,6 +88,7 @@ struct WriteCase
     const char *name; // the fault the row catches
     Cut cut;
     bool addition; // to group 50, else a new group
+    bool withoutMembershipOperation; // MESAJUNCAO has no OPERATIONID column
     const char *list;
     const char *tables;
     int members; // of the listed tables in a group afterwards
@@ -74,28 +96,49 @@ struct WriteCase
     Answer answer;
 };
 
+// The same confirmation sent again, as after a lost answer, writes nothing and reports the
+// write the database holds.
+void expectSentAgainFindsIt(const WriteCase &row, const QUuid &operation,
+                            const GroupingOutcome &first)
+{
+    const QString list = QString::fromLatin1(row.list);
+    GroupingOutcome again;
+    const ResultVariant result = row.addition
+        ? setInsereMesa(F, L, QStringLiteral("50"), list, operation, &again)
+        : setICriaJuncao(F, L, list, operation, &again);
+    EXPECT_FALSE(isErrorText(result));
+    EXPECT_TRUE(again.alreadyWritten);
+    EXPECT_EQ(again.NRJUNMESA, first.NRJUNMESA);
+    EXPECT_EQ(again.grouped, first.grouped);
+}
+
 TEST_F(CutCommit, TheAnswerIsWhatTheDatabaseHoldsAndNothingIsWrittenTwice)
 {
     const WriteCase cases[] = {
-        {"new group cut before COMMIT said not written", Cut::BeforeCommitSent, false, "02_01_",
-         "'01', '02'", 0, 0, Answer::NotWritten},
-        {"new group whose reply was lost reported as written", Cut::AfterCommitSent, false,
+        {"new group cut before COMMIT said not written", Cut::BeforeCommitSent, false, false,
+         "02_01_", "'01', '02'", 0, 0, Answer::NotWritten},
+        {"new group whose reply was lost reported as written", Cut::AfterCommitSent, false, false,
          "04_03_", "'03', '04'", 2, 1, Answer::Written},
-        {"addition cut before COMMIT said to be written or lost", Cut::BeforeCommitSent, true,
-         "06_05_", "'05', '06'", 0, 0, Answer::Unknown},
-        {"addition whose reply was lost said to be written or lost", Cut::AfterCommitSent, true,
-         "08_07_", "'07', '08'", 2, 0, Answer::Unknown},
+        {"addition cut before COMMIT said not written", Cut::BeforeCommitSent, true, false,
+         "06_05_", "'05', '06'", 0, 0, Answer::NotWritten},
+        {"addition whose reply was lost reported as written", Cut::AfterCommitSent, true, false,
+         "06_05_", "'05', '06'", 2, 0, Answer::Written},
+        {"addition without the membership column said to be written or lost", Cut::AfterCommitSent,
+         true, true, "08_07_", "'07', '08'", 2, 0, Answer::Unknown},
     };
     for (const WriteCase &row : cases) {
         SCOPED_TRACE(row.name);
+        if (row.withoutMembershipOperation)
+            dropMembershipOperation();
         const int groupsBefore
             = m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")).toInt();
         const QString list = QString::fromLatin1(row.list);
         GroupingOutcome outcome;
         m_proxy->arm(row.cut);
+        const QUuid operation = QUuid::createUuid();
         const ResultVariant result = row.addition
-            ? setInsereMesa(F, L, QStringLiteral("50"), list, QUuid::createUuid(), &outcome)
-            : setICriaJuncao(F, L, list, QUuid::createUuid(), &outcome);
+            ? setInsereMesa(F, L, QStringLiteral("50"), list, operation, &outcome)
+            : setICriaJuncao(F, L, list, operation, &outcome);
         ASSERT_TRUE(m_proxy->cutDone()) << "the write sent no COMMIT through the proxy";
         const QString text = isErrorText(result) ? std::get<QString>(result) : QString();
         switch (row.answer) {
@@ -103,6 +146,7 @@ TEST_F(CutCommit, TheAnswerIsWhatTheDatabaseHoldsAndNothingIsWrittenTwice)
             EXPECT_FALSE(isErrorText(result)) << text.toStdString();
             EXPECT_FALSE(outcome.NRJUNMESA.isEmpty());
             EXPECT_EQ(outcome.grouped.size(), 2);
+            expectSentAgainFindsIt(row, operation, outcome);
             break;
         case Answer::NotWritten:
             EXPECT_TRUE(text.contains(QStringLiteral("Nada foi gravado"))) << text.toStdString();
@@ -119,6 +163,54 @@ TEST_F(CutCommit, TheAnswerIsWhatTheDatabaseHoldsAndNothingIsWrittenTwice)
             row.members);
         EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")).toInt(),
                   groupsBefore + row.newGroups);
+    }
+}
+
+// The audit entry kept before a cut write, as the screen keeps it: a write settled as not written
+// drops it at once; one settled as written keeps it until it is written, and a terminal that
+// never writes it leaves it to the next drain, which writes it once.
+TEST_F(CutCommit, TheEntryKeptBeforeACutWriteFollowsWhatTheDatabaseHolds)
+{
+    const struct
+    {
+        const char *name;
+        Cut cut;
+        bool addition;
+        const char *list;
+        bool committed;
+    } cases[] = {
+        {"new group cut before COMMIT", Cut::BeforeCommitSent, false, "02_01_", false},
+        {"new group whose reply was lost", Cut::AfterCommitSent, false, "04_03_", true},
+        {"addition cut before COMMIT", Cut::BeforeCommitSent, true, "06_05_", false},
+        {"addition whose reply was lost", Cut::AfterCommitSent, true, "08_07_", true},
+    };
+    // The terminal's database is reached through the proxy.
+    const AuditOutbox outbox(AuditOutbox::directoryFor(qEnvironmentVariable("JUNTAMESA_CONEXAO")));
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString list = QString::fromLatin1(row.list);
+        const QUuid operation = QUuid::createUuid();
+        std::optional<AuditIntent> intent;
+        intent.emplace(operation, F, QStringLiteral("001"), QStringLiteral("AGR_MES"),
+                       QStringLiteral("0042"), QStringLiteral("João"), 0,
+                       QStringLiteral("Agrupamento de mesa."),
+                       QStringLiteral("Mesas agrupadas: ") + list, list);
+        m_proxy->arm(row.cut);
+        const ResultVariant result = row.addition
+            ? setInsereMesa(F, L, QStringLiteral("50"), list, operation, nullptr)
+            : setICriaJuncao(F, L, list, operation, nullptr);
+        ASSERT_EQ(isErrorText(result), !row.committed);
+        if (isErrorText(result))
+            intent->settle();
+        EXPECT_EQ(outbox.pending().size(), row.committed ? 1 : 0);
+        intent.reset();
+        EXPECT_EQ(drainAuditOutbox(), row.committed ? 1 : 0);
+        EXPECT_TRUE(outbox.isEmpty());
+        EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO WHERE "
+                                              "OPERATIONID = '%1'")
+                                   .arg(operation.toString(QUuid::WithoutBraces)))
+                      .toInt(),
+                  row.committed ? 1 : 0);
     }
 }
 

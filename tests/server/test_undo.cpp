@@ -24,24 +24,11 @@ protected:
     // without its renumbering, as a terminal that stopped after the grouping leaves it.
     void partyWithoutRenumbering()
     {
-        StoreBuilder(db())
-            .mesaOcupada(QStringLiteral("01"), 4, {QStringLiteral("01"), QStringLiteral("02")})
-            .mesaOcupada(QStringLiteral("02"), 2,
-                         {QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("02")})
-            .mesaOcupada(QStringLiteral("03"), 2, {QStringLiteral("01")})
-            .grupo(G, {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+        StoreBuilder(db()).partyOfThree().grupo(
+            G, {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
     }
 
-    // Every item's seat, "sale/item=seat", by sale and item.
-    QStringList seats()
-    {
-        QStringList result;
-        for (const QStringList &row : db().rows(
-                 QStringLiteral("SELECT NRVENDAREST, NRPRODCOMVEN, NRLUGARMESA FROM ITCOMANDAVEN "
-                                "ORDER BY NRVENDAREST, NRPRODCOMVEN")))
-            result.append(row[0] + u'/' + row[1] + u'=' + row[2]);
-        return result;
-    }
+    QStringList seats() { return itemSeats(db()); }
 
     QString seat(const QString &sale, const QString &item)
     {
@@ -64,12 +51,8 @@ protected:
     }
 };
 
-const QStringList Before
-    = {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"), QStringLiteral("V02/1=01"),
-       QStringLiteral("V02/2=01"), QStringLiteral("V02/3=02"), QStringLiteral("V03/1=01")};
-const QStringList After
-    = {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"), QStringLiteral("V02/1=05"),
-       QStringLiteral("V02/2=05"), QStringLiteral("V02/3=06"), QStringLiteral("V03/1=07")};
+const QStringList Before = partyOfThreeSeats();
+const QStringList After = partyOfThreeRenumbered();
 
 TEST_P(Undo, OneGroupingsSeatsAreWrittenWithTheirHistoryAndMarks)
 {

@@ -466,6 +466,33 @@ TEST_P(Writes, AnOperationIdCreatesOneGroup)
                     .isEmpty());
 }
 
+// An addition sent again with its operation id (its answer lost on the way) writes nothing and
+// reports the tables the first one added, though other tables of its list are free by now.
+TEST_P(Writes, AnOperationIdAddsTablesOnce)
+{
+    StoreBuilder(db())
+        .mesaOcupada(QStringLiteral("01"))
+        .mesaOcupada(QStringLiteral("02"))
+        .mesaOcupada(QStringLiteral("03"))
+        .grupo(QStringLiteral("7"), {QStringLiteral("03")});
+    const QUuid operation = QUuid::createUuid();
+    GroupingOutcome first;
+    GroupingOutcome again;
+    ASSERT_TRUE(succeeded(
+        setInsereMesa(F, L, QStringLiteral("7"), QStringLiteral("03_01_"), operation, &first)));
+    db().exec(QStringLiteral("DELETE FROM MESAJUNCAO WHERE NRMESA = '03'"));
+    ASSERT_TRUE(succeeded(
+        setInsereMesa(F, L, QStringLiteral("7"), QStringLiteral("03_02_01_"), operation, &again)));
+
+    EXPECT_FALSE(first.alreadyWritten);
+    EXPECT_TRUE(again.alreadyWritten);
+    EXPECT_EQ(again.NRJUNMESA, QStringLiteral("7"));
+    EXPECT_EQ(again.grouped, QStringList {QStringLiteral("01")});
+    EXPECT_EQ(members(QStringLiteral("7")), QStringList {QStringLiteral("01")});
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT OPERATIONID FROM MESAJUNCAO")),
+              operation.toString(QUuid::WithoutBraces));
+}
+
 TEST_P(Writes, AMembershipNeedsItsGroup)
 {
     EXPECT_THROW(rdmJuntarMesa->adcJuntarMesa.execute(QStringLiteral(

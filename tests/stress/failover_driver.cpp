@@ -5,12 +5,10 @@
 #include "DatabaseFixture.h"
 #include "PgTestCluster.h"
 #include "StoreBuilder.h"
-#include "StressLog.h"
+#include "StressRun.h"
 
 #include <QDateTime>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -26,42 +24,6 @@ namespace {
 
 int runSeconds = 14;
 int terminalCount = 4;
-
-QString tableNumber(int n)
-{
-    return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-}
-
-// Occupied tables for the run and two groups that must outlive the failover.
-void seedStore(TestDatabase &db)
-{
-    db.exec(QStringLiteral("BEGIN"));
-    StoreBuilder store(db);
-    store.loja();
-    for (int n = 1; n <= 300; ++n)
-        store.mesaOcupada(tableNumber(n), 2, {QStringLiteral("1"), QStringLiteral("2")});
-    store.grupo(QStringLiteral("1"), {QStringLiteral("0299"), QStringLiteral("0300")});
-    store.grupo(QStringLiteral("2"), {QStringLiteral("0297"), QStringLiteral("0298")});
-    db.exec(QStringLiteral("COMMIT"));
-}
-
-// Runs a helper program with the run's environment, its output shown with the test's.
-int tool(const QProcessEnvironment &environment, const QString &program,
-         const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return -1;
-    }
-    std::printf("%s", process.readAll().constData());
-    std::fflush(stdout);
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-}
 
 // Each terminal's first success that began after the kill, as ms from the promotion to its end.
 std::map<int, qint64> resumeTimes(const TerminalHistory &history, qint64 killed, qint64 promoted)
@@ -92,59 +54,30 @@ protected:
         qputenv("JUNTAMESA_TEST_PG", m_cluster->connectionString().toUtf8());
         m_db = std::make_unique<TestDatabase>(Engine::PostgreSQL);
         JUNTAMESA_SKIP_UNLESS_AVAILABLE(*m_db);
-        seedStore(*m_db);
-        m_environment.insert(QStringLiteral("JUNTAMESA_CONEXAO"), m_db->connectionString());
-        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Occupied tables for the run and two groups that must outlive the failover.
+        seedStore(*m_db, 300);
     }
-
-    std::unique_ptr<QProcess> startTerminal(int id) const
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(m_environment);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->setStandardOutputFile(QProcess::nullDevice());
-        process->start(QStringLiteral(STRESS_TERMINAL),
-                       {QStringLiteral("--id"), QString::number(id), QStringLiteral("--seconds"),
-                        QString::number(runSeconds), QStringLiteral("--log"),
-                        m_logs.filePath(QStringLiteral("terminal-%1.jsonl").arg(id)),
-                        QStringLiteral("--seed"), QString::number(20261218 + id)});
-        EXPECT_TRUE(process->waitForStarted()) << "terminal " << id << " did not start";
-        return process;
-    }
-
-    QString baseline() const { return m_logs.filePath(QStringLiteral("baseline.json")); }
 
     std::unique_ptr<PgTestCluster> m_cluster;
     std::unique_ptr<TestDatabase> m_db;
-    QTemporaryDir m_logs;
-    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
 };
 
 TEST_F(FaultPgFailover, TerminalsResumeOnThePromotedStandbyAndLoseNoGrouping)
 {
-    ASSERT_EQ(tool(m_environment, QStringLiteral(STRESS_CHECK),
-                   {QStringLiteral("--snapshot"), baseline()}),
-              0);
+    StressRun run(m_db->connectionString());
+    ASSERT_FALSE(HasFailure()) << "no snapshot of the store before the run";
     std::vector<std::unique_ptr<QProcess>> terminals;
     for (int id = 1; id <= terminalCount; ++id)
-        terminals.push_back(startTerminal(id));
+        terminals.push_back(run.startTerminal(id, runSeconds));
     QThread::sleep(qMax(2, runSeconds / 3));
     const qint64 killed = m_cluster->killPrimary();
     const qint64 promoted = m_cluster->promote();
     ASSERT_NE(killed, 0) << "the primary was not killed";
     ASSERT_NE(promoted, 0) << "the standby was not promoted";
-    for (auto &terminal : terminals) {
-        if (!terminal->waitForFinished((runSeconds + 60) * 1000)) {
-            terminal->kill();
-            terminal->waitForFinished();
-            ADD_FAILURE() << "a terminal hung past its time";
-            continue;
-        }
-        EXPECT_EQ(terminal->exitStatus(), QProcess::NormalExit) << "a terminal crashed";
-        EXPECT_EQ(terminal->exitCode(), 0) << "a terminal failed";
-    }
+    for (auto &terminal : terminals)
+        StressRun::expectCleanExit(*terminal, runSeconds);
 
-    const TerminalHistory history = readAttemptLogs(m_logs.path());
+    const TerminalHistory history = run.history();
     int errors = 0;
     for (const AttemptRecord &r : history.results)
         errors += r.outcome == QStringLiteral("error");
@@ -159,11 +92,7 @@ TEST_F(FaultPgFailover, TerminalsResumeOnThePromotedStandbyAndLoseNoGrouping)
     EXPECT_EQ(int(resumed.size()), terminalCount) << "a terminal never wrote again";
     EXPECT_TRUE(history.unfinished.isEmpty()) << "a terminal left an attempt without its outcome";
     EXPECT_EQ(m_cluster->status().section(u'\n', 1).section(u' ', 1), QStringLiteral("primary"));
-    EXPECT_EQ(
-        tool(m_environment, QStringLiteral(STRESS_CHECK),
-             {QStringLiteral("--baseline"), baseline(), QStringLiteral("--logs"), m_logs.path()}),
-        0)
-        << "an invariant does not hold on the new primary";
+    EXPECT_EQ(run.check(), 0) << "an invariant does not hold on the new primary";
 }
 
 } // namespace
@@ -171,11 +100,6 @@ TEST_F(FaultPgFailover, TerminalsResumeOnThePromotedStandbyAndLoseNoGrouping)
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--seconds") == 0)
-            runSeconds = qMax(4, atoi(argv[i + 1]));
-        else if (qstrcmp(argv[i], "--terminals") == 0)
-            terminalCount = qMax(1, atoi(argv[i + 1]));
-    }
+    readRunOptions(argc, argv, runSeconds, 4, terminalCount);
     return RUN_ALL_TESTS();
 }

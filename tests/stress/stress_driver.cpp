@@ -4,24 +4,20 @@
 //   stress_driver [--seconds N] [--terminals K] [gtest options]
 #include "DatabaseFixture.h"
 #include "StoreBuilder.h"
-#include "StressLog.h"
+#include "StressRun.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <vector>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -32,145 +28,20 @@ namespace {
 int runSeconds = 20;
 int terminalCount = 8;
 
-QString tableNumber(int n)
-{
-    return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
-}
-
 // Enough occupied tables for the run, some with an advance payment, two groups, and a third
 // whose bill was requested.
-void seedStore(TestDatabase &db)
+void seedNight(TestDatabase &db)
 {
-    db.exec(QStringLiteral("BEGIN"));
-    StoreBuilder store(db);
-    store.loja();
-    for (int n = 1; n <= 400; ++n)
-        store.mesaOcupada(tableNumber(n), 2, {QStringLiteral("1"), QStringLiteral("2")});
-    for (int n = 350; n <= 390; n += 10)
-        store.adiantamento(QStringLiteral("V") + tableNumber(n));
-    store.grupo(QStringLiteral("1"), {QStringLiteral("0399"), QStringLiteral("0400")});
-    store.grupo(QStringLiteral("2"), {QStringLiteral("0397"), QStringLiteral("0398")});
-    store.mesa(QStringLiteral("9001"), QStringLiteral("S"))
-        .venda(QStringLiteral("V9001"), QStringLiteral("9001"))
-        .mesa(QStringLiteral("9002"), QStringLiteral("S"))
-        .venda(QStringLiteral("V9002"), QStringLiteral("9002"))
-        .grupo(QStringLiteral("3"), {QStringLiteral("9001"), QStringLiteral("9002")});
-    db.exec(QStringLiteral("COMMIT"));
+    seedStore(db, 400, [](StoreBuilder &store) {
+        for (int n = 350; n <= 390; n += 10)
+            store.adiantamento(QStringLiteral("V") + tableNumber(n));
+        store.mesa(QStringLiteral("9001"), QStringLiteral("S"))
+            .venda(QStringLiteral("V9001"), QStringLiteral("9001"))
+            .mesa(QStringLiteral("9002"), QStringLiteral("S"))
+            .venda(QStringLiteral("V9002"), QStringLiteral("9002"))
+            .grupo(QStringLiteral("3"), {QStringLiteral("9001"), QStringLiteral("9002")});
+    });
 }
-
-// One run's terminals, their logs and the checker, on one database.
-class StressRun
-{
-public:
-    explicit StressRun(TestDatabase &db) : m_db(db)
-    {
-        m_environment.insert(QStringLiteral("JUNTAMESA_CONEXAO"), db.connectionString());
-        m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        EXPECT_EQ(tool(STRESS_CHECK, {QStringLiteral("--snapshot"), baselinePath()}), 0);
-        // JUNTAMESA_STRESS_KEEP=1 keeps the logs for a look afterwards.
-        if (qEnvironmentVariable("JUNTAMESA_STRESS_KEEP") == QStringLiteral("1")) {
-            m_logs.setAutoRemove(false);
-            std::printf("logs in %s\n", qPrintable(m_logs.path()));
-        }
-    }
-
-    QString logPath(int id) const
-    {
-        return m_logs.filePath(QStringLiteral("terminal-%1.jsonl").arg(id));
-    }
-
-    std::unique_ptr<QProcess> startTerminal(int id, int seconds, QStringList extra = {}) const
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(m_environment);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->setStandardOutputFile(QProcess::nullDevice());
-        extra << QStringLiteral("--id") << QString::number(id) << QStringLiteral("--seconds")
-              << QString::number(seconds) << QStringLiteral("--log") << logPath(id)
-              << QStringLiteral("--seed") << QString::number(20261218 + id);
-        process->start(QStringLiteral(STRESS_TERMINAL), extra);
-        EXPECT_TRUE(process->waitForStarted()) << "terminal " << id << " did not start";
-        return process;
-    }
-
-    // Waits for a terminal that should end by itself; one that does not is a hang.
-    static void expectCleanExit(QProcess &process, int seconds)
-    {
-        if (!process.waitForFinished((seconds + 60) * 1000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "a terminal hung past its time";
-            return;
-        }
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "a terminal crashed";
-        EXPECT_EQ(process.exitCode(), 0) << "a terminal failed";
-    }
-
-    // The rest of the point-of-sale freeing parties and seating guests meanwhile.
-    std::unique_ptr<QProcess> startFloor(int seconds) const
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(m_environment);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(QStringLiteral(STRESS_FLOOR),
-                       {QStringLiteral("--seconds"), QString::number(seconds),
-                        QStringLiteral("--log"), m_logs.filePath(kFloorLogName),
-                        QStringLiteral("--seed"), QString::number(20261218)});
-        EXPECT_TRUE(process->waitForStarted()) << "the floor process did not start";
-        return process;
-    }
-
-    void setTerminalOptions(int id, const QStringList &options) { m_options.insert(id, options); }
-
-    void runTerminals(int count, int seconds, const std::function<void()> &during = {})
-    {
-        std::vector<std::unique_ptr<QProcess>> terminals;
-        for (int id = 1; id <= count; ++id)
-            terminals.push_back(startTerminal(id, seconds, m_options.value(id)));
-        const auto floor = startFloor(seconds);
-        if (during)
-            during();
-        for (auto &terminal : terminals)
-            expectCleanExit(*terminal, seconds);
-        expectCleanExit(*floor, seconds);
-    }
-
-    QList<FloorEvent> floorEvents() const { return readFloorLog(m_logs.path()); }
-
-    void expectInvariants(QStringList extra = {}) const
-    {
-        extra << QStringLiteral("--baseline") << baselinePath() << QStringLiteral("--logs")
-              << m_logs.path();
-        EXPECT_EQ(tool(STRESS_CHECK, extra), 0) << "an invariant does not hold";
-    }
-
-    TerminalHistory history() const { return readAttemptLogs(m_logs.path()); }
-
-    // Runs a helper program, its output shown with the test's.
-    int tool(const char *program, const QStringList &arguments) const
-    {
-        QProcess process;
-        process.setProcessEnvironment(m_environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QString::fromUtf8(program), arguments);
-        if (!process.waitForFinished(120000)) {
-            process.kill();
-            process.waitForFinished();
-            return -1;
-        }
-        std::printf("%s", process.readAll().constData());
-        std::fflush(stdout);
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-
-private:
-    QString baselinePath() const { return m_logs.filePath(QStringLiteral("baseline.json")); }
-
-    TestDatabase &m_db;
-    QTemporaryDir m_logs;
-    QHash<int, QStringList> m_options; // a terminal's own options
-    QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
-};
 
 int countOutcome(const TerminalHistory &history, const QString &outcome)
 {
@@ -227,7 +98,7 @@ protected:
     {
         m_db = std::make_unique<TestDatabase>(GetParam());
         JUNTAMESA_SKIP_UNLESS_AVAILABLE(*m_db);
-        seedStore(*m_db);
+        seedNight(*m_db);
     }
 
     std::unique_ptr<TestDatabase> m_db;
@@ -237,7 +108,7 @@ using Stress = EngineTest;
 
 TEST_P(Stress, TerminalsThroughABusyNightLoseNothingAndCorruptNoParty)
 {
-    StressRun run(*m_db);
+    StressRun run(m_db->connectionString());
     run.runTerminals(terminalCount, runSeconds);
     const TerminalHistory history = run.history();
     EXPECT_GT(countOutcome(history, QStringLiteral("success")), terminalCount);
@@ -280,7 +151,7 @@ protected:
             GTEST_SKIP() << missing;
         m_db = std::make_unique<TestDatabase>(Engine::PostgreSQL);
         JUNTAMESA_SKIP_UNLESS_AVAILABLE(*m_db);
-        seedStore(*m_db);
+        seedNight(*m_db);
     }
 
     QString m_folder;
@@ -289,7 +160,7 @@ protected:
 
 TEST_F(FaultPgRestart, CallsDuringTheOutageFailWithTheirTextAndLaterScreensConnectAgain)
 {
-    StressRun run(*m_db);
+    StressRun run(m_db->connectionString());
     const int terminals = qMin(terminalCount, 4);
     const int stopAt = qMax(2, runSeconds / 4);
     // Terminal 1 keeps each screen open long enough for its first to span the outage; it
@@ -431,7 +302,7 @@ protected:
 
 TEST_P(FaultSigkill, ATerminalKilledInsideItsGroupWriteLeavesNoPartialGroup)
 {
-    StressRun run(*m_db);
+    StressRun run(m_db->connectionString());
     constexpr int kKills = 6;
     int inside = 0;
     for (int id = 1; id <= kKills; ++id) {
@@ -461,11 +332,6 @@ INSTANTIATE_TEST_SUITE_P(Engines, FaultSigkill, ::testing::ValuesIn(serverEngine
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--seconds") == 0)
-            runSeconds = qMax(1, atoi(argv[i + 1]));
-        else if (qstrcmp(argv[i], "--terminals") == 0)
-            terminalCount = qMax(1, atoi(argv[i + 1]));
-    }
+    readRunOptions(argc, argv, runSeconds, 1, terminalCount);
     return RUN_ALL_TESTS();
 }

@@ -6,15 +6,16 @@
 // live lists refresh under the cashier and a screen stays open through a server outage.
 // The database comes from JUNTAMESA_CONEXAO; the terminal context file lies in a folder of its
 // own (branch 0001, store 01).
+#include "RecordingMessageService.h"
+#include "ScreenDriver.h"
 #include "StressLog.h"
+#include "client/TableList.h"
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
-#include "package/JuntaMesa.h"
 #include "platform/AdoConnection.h"
-#include "platform/DataPacketFile.h"
 #include "platform/DatabaseError.h"
 #include "shared/controls/TBlendedBitBtn.h"
-#include "shared/messages/MessageService.h"
+#include "shared/terminal/TerminalContext.h"
 #include "shared/terminal/TerminalContextPath.h"
 
 #include <QApplication>
@@ -25,13 +26,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 #include <cstdio>
 #include <functional>
-#include <memory>
 
 using namespace juntamesa;
 using namespace juntamesa::stress;
+using namespace juntamesa::testing;
 
 namespace {
 
@@ -83,25 +83,24 @@ Options parseOptions(const QStringList &arguments)
 }
 
 // The cashier: answers "Sim" to the confirmation question and keeps every message shown.
-class ScriptedOperator : public MessageService
+class ScriptedOperator
 {
 public:
-    ScriptedOperator() { setMessageService(this); }
-    ~ScriptedOperator() override { setMessageService(nullptr); }
-    ScriptedOperator(const ScriptedOperator &) = delete;
-    ScriptedOperator &operator=(const ScriptedOperator &) = delete;
-
-    QList<ShownText> take() { return std::exchange(m_shown, {}); }
-
-    bool Mensagem(const QString &texto, const QString &, const QString &, const QString &,
-                  TTipoMsg tipo, const QString &, const QString &, int, ClientDataSet *) override
+    ScriptedOperator()
     {
-        m_shown.append({int(tipo), texto});
-        return tipo == tmPergunta && texto == kPergunta;
+        m_messages.answerBy([](const QString &texto) { return texto == kPergunta; });
+    }
+
+    QList<ShownText> take()
+    {
+        QList<ShownText> shown;
+        for (const RecordedMessage &message : m_messages.takeMessages())
+            shown.append({int(message.tipo), message.texto});
+        return shown;
     }
 
 private:
-    QList<ShownText> m_shown;
+    RecordingMessageService m_messages;
 };
 
 // The terminal's own look at the database, apart from the screen: the groups to add to and the
@@ -152,39 +151,15 @@ private:
 void writeContext(int id)
 {
     const QString caixa = QStringLiteral("%1").arg(id, 3, 10, QLatin1Char('0'));
-    DataPacket packet({{QStringLiteral("IDESQUEMA"), FieldType::String, 10},
-                       {QStringLiteral("CDOPERADORLOGIN"), FieldType::String, 10},
-                       {QStringLiteral("NMOPERADORLOGIN"), FieldType::String, 40},
-                       {QStringLiteral("CDFILIAL"), FieldType::String, 4},
-                       {QStringLiteral("CDLOJA"), FieldType::String, 10},
-                       {QStringLiteral("CDCAIXA"), FieldType::String, 10}});
-    packet.appendRow({QStringLiteral("7"), QStringLiteral("0") + caixa,
-                      QStringLiteral("Operador do caixa ") + caixa, kFilial, kLoja, caixa});
-    writeDataPacketFile(packet, terminalContextPath());
+    writeTerminalContext({QStringLiteral("7"), QStringLiteral("0") + caixa,
+                          QStringLiteral("Operador do caixa ") + caixa, kFilial, kLoja, caixa},
+                         terminalContextPath());
 }
 
-void click(QWidget *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-}
-
-// A letter goes where the cashier's keyboard sends it: the focused control of the form.
-void typeLetter(TfrmJuntarMesa &form, char letter)
-{
-    QWidget *focus = QApplication::focusWidget();
-    QTest::keyClick(focus && form.isAncestorOf(focus) ? focus : &form, letter);
-}
-
-// The list the screen sends: each number and "_" in front of the text so far, in its order.
+// The list the screen sends for the selection as it stands.
 QString selectionList(TfrmJuntarMesa &form)
 {
-    QString list;
-    if (PrimeiraInclusao)
-        return list;
-    const int column = form.cdsMesaJun.fieldIndex(QStringLiteral("NRMESA"));
-    for (int row = 0; row < form.cdsMesaJun.RecordCount(); ++row)
-        list.prepend(form.cdsMesaJun.value(row, column).toString() + u'_');
-    return list;
+    return PrimeiraInclusao ? QString() : tableList(tablesOf(form.cdsMesaJun));
 }
 
 // The cashier looks at the screen for a while; its timers run meanwhile (lists refresh and
@@ -205,7 +180,7 @@ bool pickTables(const QPointer<TfrmJuntarMesa> &form, int wanted, int firstLookM
         return false;
     const int available = form->cdsMesaVen.RecordCount();
     if (available > 0 && available <= wanted && random.bounded(2) == 0) {
-        random.bounded(2) == 0 ? click(form->sbtAdicionarT) : typeLetter(*form, 'b');
+        random.bounded(2) == 0 ? click(form->sbtAdicionarT) : typeIntoForm(*form, 'b');
         return look(form, pause());
     }
     const int scroll = available > 1 && random.bounded(2) == 0
@@ -221,7 +196,7 @@ bool pickTables(const QPointer<TfrmJuntarMesa> &form, int wanted, int firstLookM
         const int steps = int(random.bounded(qMin(form->cdsMesaVen.RecordCount(), 6)));
         for (int s = 0; s < steps; ++s)
             click(form->sbtProxOrig);
-        random.bounded(2) == 0 ? click(form->sbtAdicionar) : typeLetter(*form, 'a');
+        random.bounded(2) == 0 ? click(form->sbtAdicionar) : typeIntoForm(*form, 'a');
     }
     return look(form, pause());
 }
@@ -230,39 +205,9 @@ bool pickTables(const QPointer<TfrmJuntarMesa> &form, int wanted, int firstLookM
 // still open afterwards is closed with its exit button. Returns the error that ended the entry.
 QString openScreen(const QString &numero, const std::function<void(TfrmJuntarMesa &)> &script)
 {
-    struct Poll
-    {
-        bool alive = true;
-        bool ran = false;
-        int tries = 0;
-    };
-    auto poll = std::make_shared<Poll>();
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [poll, script, weak = std::weak_ptr<std::function<void()>>(step)] {
-        if (!poll->alive || poll->ran)
-            return;
-        TfrmJuntarMesa *form = frmJuntarMesa;
-        if (form && form->isVisible() && QApplication::activeWindow() == form) {
-            poll->ran = true;
-            script(*form);
-            if (frmJuntarMesa && frmJuntarMesa->isVisible())
-                click(frmJuntarMesa->sbtSair);
-            return;
-        }
-        if (++poll->tries < 3000) {
-            if (auto next = weak.lock())
-                QTimer::singleShot(10, qApp, [next] { (*next)(); });
-        }
-    };
-    QTimer::singleShot(0, qApp, [step] { (*step)(); });
-    QString error;
-    try {
-        juntamesa::CriaJuntaMesa(numero);
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-    }
-    poll->alive = false;
-    return error;
+    return driveScreen(
+               numero, script, [](TfrmJuntarMesa &form) { click(form.sbtSair); }, 3000)
+        .error;
 }
 
 QString outcomeOf(const QList<ShownText> &shown, bool confirmed)

@@ -1,17 +1,11 @@
 #include "ScreenFixture.h"
 
 #include "client/TfrmJuntarMesa.h"
-#include "client/UnitState.h"
-#include "package/JuntaMesa.h"
-#include "platform/ClientDataSet.h"
-#include "platform/DataPacketFile.h"
 #include "shared/fiscal/FiscalServices.h"
 #include "shared/terminal/TerminalContextPath.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QTest>
-#include <QTimer>
 
 namespace juntamesa::testing {
 
@@ -41,7 +35,6 @@ void recordingMenu()
 
 ScreenRecorder::ScreenRecorder()
 {
-    setMessageService(this);
     currentRecorder = this;
     LogControleAcess = &recordingLog;
     RelFiscais = &recordingMenu;
@@ -49,38 +42,26 @@ ScreenRecorder::ScreenRecorder()
 
 ScreenRecorder::~ScreenRecorder()
 {
-    setMessageService(nullptr);
     currentRecorder = nullptr;
     initializeFiscalServices();
 }
 
 void ScreenRecorder::clear()
 {
-    m_messages.clear();
+    RecordingMessageService::clear();
     m_audit.clear();
     m_events.clear();
-    m_answers.clear();
     m_menus = 0;
     m_failAudit = false;
 }
 
-QStringList ScreenRecorder::texts() const
+bool ScreenRecorder::Mensagem(const QString &texto, const QString &titulo, const QString &arg3,
+                              const QString &pergunta, TTipoMsg tipo, const QString &arg6,
+                              const QString &idEsquema, int arg8, ClientDataSet *dataSet)
 {
-    QStringList result;
-    for (const ShownMessage &message : m_messages)
-        result.append(message.texto);
-    return result;
-}
-
-bool ScreenRecorder::Mensagem(const QString &texto, const QString &, const QString &,
-                              const QString &pergunta, TTipoMsg tipo, const QString &,
-                              const QString &idEsquema, int, ClientDataSet *)
-{
-    m_messages.append({texto, tipo, pergunta, idEsquema});
     m_events.append(QStringLiteral("MSG ") + texto);
-    if (tipo != tmPergunta)
-        return false;
-    return m_answers.isEmpty() ? false : m_answers.dequeue();
+    return RecordingMessageService::Mensagem(texto, titulo, arg3, pergunta, tipo, arg6, idEsquema,
+                                             arg8, dataSet);
 }
 
 void ScreenRecorder::recordAudit(const QStringList &arguments)
@@ -100,6 +81,12 @@ bool ScreenRecorder::takeAuditFailure()
     return std::exchange(m_failAudit, false);
 }
 
+TerminalContext testTerminal()
+{
+    return {QStringLiteral("7"),    QStringLiteral("0042"), QStringLiteral("João Conceição"),
+            QStringLiteral("0001"), QStringLiteral("01"),   QStringLiteral("001")};
+}
+
 void ScreenTest::SetUp()
 {
     m_db = std::make_unique<TestDatabase>(GetParam());
@@ -116,17 +103,9 @@ void ScreenTest::TearDown()
     m_db.reset();
 }
 
-void ScreenTest::writeContext(const TerminalContext &c)
+void ScreenTest::writeContext(const TerminalContext &context)
 {
-    DataPacket packet({{QStringLiteral("IDESQUEMA"), FieldType::String, 10},
-                       {QStringLiteral("CDOPERADORLOGIN"), FieldType::String, 10},
-                       {QStringLiteral("NMOPERADORLOGIN"), FieldType::String, 40},
-                       {QStringLiteral("CDFILIAL"), FieldType::String, 4},
-                       {QStringLiteral("CDLOJA"), FieldType::String, 10},
-                       {QStringLiteral("CDCAIXA"), FieldType::String, 10}});
-    packet.appendRow(
-        {c.IDESQUEMA, c.CDOPERADORLOGIN, c.NMOPERADORLOGIN, c.CDFILIAL, c.CDLOJA, c.CDCAIXA});
-    writeDataPacketFile(packet, terminalContextPath());
+    writeTerminalContext(context, terminalContextPath());
 }
 
 void ScreenTest::writeContextBytes(const QByteArray &bytes)
@@ -144,71 +123,13 @@ void ScreenTest::removeContext()
 QString ScreenTest::openScreen(const QString &NrJunMesa,
                                const std::function<void(TfrmJuntarMesa &)> &script)
 {
-    // The poll outlives this call when the screen never opens; it stops once the call is over.
-    struct Poll
-    {
-        std::function<void(TfrmJuntarMesa &)> script;
-        bool alive = true;
-        bool ran = false;
-        int tries = 0;
-    };
-    auto poll = std::make_shared<Poll>();
-    poll->script = script;
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [poll, weak = std::weak_ptr<std::function<void()>>(step)] {
-        if (!poll->alive || poll->ran)
-            return;
-        TfrmJuntarMesa *form = frmJuntarMesa;
-        if (form && form->isVisible() && QApplication::activeWindow() == form) {
-            poll->ran = true;
-            if (poll->script)
-                poll->script(*form);
-            if (frmJuntarMesa && frmJuntarMesa->isVisible())
-                frmJuntarMesa->close();
-            return;
-        }
-        if (++poll->tries < 500) {
-            if (auto next = weak.lock())
-                QTimer::singleShot(10, qApp, [next] { (*next)(); });
-        }
-    };
-    QTimer::singleShot(0, qApp, [step] { (*step)(); });
-    QString error;
-    try {
-        CriaJuntaMesa(NrJunMesa);
-    } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
-        if (error.isEmpty())
-            error = QStringLiteral("(erro sem texto)");
-    }
-    poll->alive = false;
-    if (!poll->ran && error.isEmpty())
+    const ScreenRun run = driveScreen(
+        NrJunMesa, script, [](TfrmJuntarMesa &form) { form.close(); }, 500);
+    if (run.failed && run.error.isEmpty())
+        return QStringLiteral("(erro sem texto)");
+    if (!run.ran && !run.failed)
         ADD_FAILURE() << "the screen never became active";
-    return error;
-}
-
-void pressKey(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QTest::keyClick(target, key, modifiers);
-}
-
-void typeLetter(QWidget *target, char letter)
-{
-    QTest::keyClick(target, letter);
-}
-
-void click(QWidget *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-}
-
-QStringList tablesOf(ClientDataSet &dataSet)
-{
-    QStringList tables;
-    const int column = dataSet.fieldIndex(QStringLiteral("NRMESA"));
-    for (int row = 0; row < dataSet.RecordCount(); ++row)
-        tables.append(dataSet.value(row, column).toString());
-    return tables;
+    return run.error;
 }
 
 int runScreenTests(int argc, char **argv)

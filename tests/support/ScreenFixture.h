@@ -1,49 +1,32 @@
 #pragma once
 
 #include "DatabaseFixture.h"
-#include "shared/messages/MessageService.h"
+#include "RecordingMessageService.h"
+#include "ScreenDriver.h"
+#include "shared/terminal/TerminalContext.h"
 
-#include <QQueue>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
-class QWidget;
-
-namespace juntamesa {
-class ClientDataSet;
-class TfrmJuntarMesa;
-} // namespace juntamesa
-
 namespace juntamesa::testing {
 
-struct ShownMessage
-{
-    QString texto;
-    TTipoMsg tipo = tmInformacao;
-    QString pergunta;
-    QString idEsquema;
-};
+using ShownMessage = RecordedMessage;
 
 // Stands in for the operator and the fiscal package while it lives: answers questions from a
 // script (no when it runs out), records every message and every audit-log entry, and keeps one
 // list of both in order ("MSG <text>", "LOG <detail>", "MENU").
-class ScreenRecorder : public MessageService
+class ScreenRecorder : public RecordingMessageService
 {
 public:
     ScreenRecorder();
     ~ScreenRecorder() override;
-    ScreenRecorder(const ScreenRecorder &) = delete;
-    ScreenRecorder &operator=(const ScreenRecorder &) = delete;
 
-    void answerNext(bool sim) { m_answers.enqueue(sim); }
     // Forgets what was recorded and the answers left, for the next case of a table.
     void clear();
 
-    const QList<ShownMessage> &messages() const { return m_messages; }
-    QStringList texts() const;
     // The eight arguments of each audit-log entry, the number as text.
     const QList<QStringList> &auditEntries() const { return m_audit; }
     int menus() const { return m_menus; }
@@ -61,24 +44,14 @@ public:
     bool takeAuditFailure();
 
 private:
-    QList<ShownMessage> m_messages;
     QList<QStringList> m_audit;
     QStringList m_events;
-    QQueue<bool> m_answers;
     int m_menus = 0;
     bool m_failAudit = false;
 };
 
-// The terminal context file's six values.
-struct TerminalContext
-{
-    QString IDESQUEMA = QStringLiteral("7");
-    QString CDOPERADORLOGIN = QStringLiteral("0042");
-    QString NMOPERADORLOGIN = QStringLiteral("João Conceição");
-    QString CDFILIAL = QStringLiteral("0001");
-    QString CDLOJA = QStringLiteral("01");
-    QString CDCAIXA = QStringLiteral("001");
-};
+// The terminal the screen tests run on: scheme 7, operator 0042, branch 0001, store 01, till 001.
+TerminalContext testTerminal();
 
 // Drives the real screen offscreen: a fresh database, the terminal context file in a folder of
 // the test's own, the operator's answers scripted and the fiscal package recorded.
@@ -92,7 +65,7 @@ protected:
     ScreenRecorder &recorder() { return *m_recorder; }
     QString contextFolder() const { return m_folder.path(); }
 
-    void writeContext(const TerminalContext &context = {});
+    void writeContext(const TerminalContext &context = testTerminal());
     void writeContextBytes(const QByteArray &bytes);
     void removeContext();
 
@@ -107,14 +80,6 @@ private:
     std::unique_ptr<ScreenRecorder> m_recorder;
     QTemporaryDir m_folder;
 };
-
-// Keys and clicks as the cashier gives them.
-void pressKey(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-void typeLetter(QWidget *target, char letter);
-void click(QWidget *button);
-
-// The table numbers of a client data set, in its order.
-QStringList tablesOf(ClientDataSet &dataSet);
 
 // Runs GoogleTest inside a QApplication on Qt's offscreen platform, or on the platform that
 // JUNTAMESA_TEST_PLATFORM names.

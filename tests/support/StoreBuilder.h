@@ -93,6 +93,16 @@ public:
         return *this;
     }
 
+    // The party the seat tests group: 01 seats 4 (items on seats 01 and 02), 02 has items on
+    // 01, 01 and 02, 03 one on 01.
+    StoreBuilder &partyOfThree()
+    {
+        return mesaOcupada(QStringLiteral("01"), 4, {QStringLiteral("01"), QStringLiteral("02")})
+            .mesaOcupada(QStringLiteral("02"), 2,
+                         {QStringLiteral("01"), QStringLiteral("01"), QStringLiteral("02")})
+            .mesaOcupada(QStringLiteral("03"), 2, {QStringLiteral("01")});
+    }
+
 private:
     static QString q(const QString &text)
     {
@@ -109,5 +119,29 @@ private:
     QString m_filial;
     QString m_loja;
 };
+
+// Every item's seat, "sale/item=seat", by sale and item.
+inline QStringList itemSeats(TestDatabase &db)
+{
+    QStringList result;
+    for (const QStringList &row :
+         db.rows(QStringLiteral("SELECT NRVENDAREST, NRPRODCOMVEN, NRLUGARMESA FROM ITCOMANDAVEN "
+                                "ORDER BY NRVENDAREST, NRPRODCOMVEN")))
+        result.append(row[0] + u'/' + row[1] + u'=' + row[2]);
+    return result;
+}
+
+// The seats of the party of three as it sits down, and once all three are grouped.
+inline QStringList partyOfThreeSeats()
+{
+    return {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"), QStringLiteral("V02/1=01"),
+            QStringLiteral("V02/2=01"), QStringLiteral("V02/3=02"), QStringLiteral("V03/1=01")};
+}
+
+inline QStringList partyOfThreeRenumbered()
+{
+    return {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"), QStringLiteral("V02/1=05"),
+            QStringLiteral("V02/2=05"), QStringLiteral("V02/3=06"), QStringLiteral("V03/1=07")};
+}
 
 } // namespace juntamesa::testing

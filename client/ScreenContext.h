@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/ResultVariant.h"
+#include "shared/messages/TMessages.h"
+#include "shared/messages/TTipoMsg.h"
+
+#include <QString>
+#include <initializer_list>
+
+namespace juntamesa {
+
+struct TerminalContext;
+
+// What the module's screens share: the message table, the terminal context read once per form,
+// and the message and result-check calls made with them.
+class ScreenContext
+{
+public:
+    static constexpr const char *UnitName = "Cli_Dul47152";
+
+    ScreenContext();
+
+    TMessages msgPadrao;
+
+    QString CdFilial;
+    QString CdLoja;
+    QString IdEsquema;
+    QString CdCaixa;
+    QString CdOperadorLogin;
+    QString NmOperadorLogin;
+
+protected:
+    void useTerminalContext(const TerminalContext &context);
+
+    // The parts of a context text joined with "-".
+    static QString contexto(std::initializer_list<QString> partes);
+    // MensagemMetodo with the screen's fixed arguments: the unit, the context parts and the
+    // scheme id. Returns the data packet; an error text throws EMensagemMetodo.
+    DataPacket checkResult(const ResultVariant &result, const char *metodo,
+                           std::initializer_list<QString> partes) const;
+
+    bool Pergunta(const QString &texto) const;
+    void Aviso(const QString &texto, TTipoMsg tipo) const;
+};
+
+} // namespace juntamesa
