@@ -60,7 +60,7 @@ void drawPanel(QPainter &p, const QRect &area, const QString &title, const QList
     p.drawRect(plot);
     p.drawText(QRect(area.left(), area.top() + 5, area.width(), 20), Qt::AlignCenter, title);
     p.drawText(QRect(plot.left(), plot.bottom() + 18, plot.width(), 18), Qt::AlignCenter,
-               QStringLiteral("vendas fechadas (log)"));
+               QStringLiteral("closed sales (log)"));
     if (y.high < y.low)
         return;
     for (double decade = std::pow(10, std::floor(std::log10(y.low))); decade <= y.high * 10;
@@ -115,7 +115,9 @@ void drawLegend(QPainter &p, int top)
             p.setPen(QPen(engineColor(engine), 2, variantStyle(variant)));
             p.drawLine(left, top + 20, left + 40, top + 20);
             p.setPen(Qt::black);
-            p.drawText(left + 46, top + 25, engine + u' ' + variant);
+            const QString name
+                = variant == QStringLiteral("verbatim") ? QStringLiteral("first wording") : variant;
+            p.drawText(left + 46, top + 25, engine + u' ' + name);
             left += 240;
         }
     }
