@@ -396,8 +396,8 @@ void writeSections(QTextStream &out, const Inputs &in)
             << in.party;
     if (!in.terminals.isEmpty())
         out << "\n## Many terminals reading at once\n\n"
-               "`juntamesa-bench-terminals` on the durable PostgreSQL server and the largest "
-               "store: each terminal a process of its own with its own data module and "
+               "`juntamesa-bench-terminals` on the durable PostgreSQL server: each terminal a "
+               "process of its own with its own data module and "
                "connection, calling getRetornaMesas again as soon as it has its answer (no pause "
                "between calls: the worst case), all started together; calls per second of all "
                "terminals, and the median and 99th percentile of one call. Every terminal and "

@@ -127,8 +127,11 @@ Level runLevel(const Options &options, int count)
                 throw std::runtime_error("a terminal did not connect");
         process->readLine();
     }
-    for (const auto &process : processes)
+    // Without an event loop a process's input is only sent while waiting on that process.
+    for (const auto &process : processes) {
         process->write("go\n");
+        process->waitForBytesWritten(1000);
+    }
     std::vector<long> micros;
     for (const auto &process : processes) {
         if (!process->waitForFinished(options.seconds * 1000 + 60000) || process->exitCode() != 0)
@@ -172,5 +175,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "juntamesa-bench-terminals: %s\n", error.what());
         return 1;
     }
+    std::printf("\nOn a store of %d closed sales; each row %d s of reading.\n", options.closedSales,
+                options.seconds);
     return 0;
 }
