@@ -140,9 +140,10 @@ class DataModule
 public:
     explicit DataModule(bool createMissingFile = false)
     {
-        rdmJuntarMesa = &m_module;
         m_module.adcJuntarMesa.setCreateMissingFile(createMissingFile);
+        // Published once connected: a failure leaves the module half made, then gone.
         m_module.adcJuntarMesa.setConnected(true);
+        rdmJuntarMesa = &m_module;
     }
     ~DataModule() { rdmJuntarMesa = nullptr; }
     TrdmJuntarMesa &module() { return m_module; }

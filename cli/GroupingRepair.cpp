@@ -15,8 +15,9 @@ class Module
 public:
     Module()
     {
-        rdmJuntarMesa = &m_module;
+        // Published once connected: a failure leaves the module half made, then gone.
         m_module.adcJuntarMesa.setConnected(true);
+        rdmJuntarMesa = &m_module;
     }
     ~Module() { rdmJuntarMesa = nullptr; }
     Module(const Module &) = delete;

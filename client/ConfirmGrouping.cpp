@@ -124,17 +124,16 @@ void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
         return;
     if (!PerguntaComPrevia(GroupingPath::NewGroup))
         return;
-    m_operationId = QUuid::createUuid();
     const DetachedControls detached(cdsMesaJun);
     const QList<LeftOutTable> withSeparator = tablesWithSeparator();
     const QString mesas = MontaListaMesas();
+    useOperationFor(mesas);
     AuditIntent intent
         = announceGrouping(*this, GroupingPath::NewGroup, newGroupDetail(*this, mesas), mesas);
     GroupingOutcome outcome;
-    MensagemMetodo(
+    checkResult(
         settledOnError(setICriaJuncao(CdFilial, CdLoja, mesas, m_operationId, &outcome), intent),
-        true, 0, QStringLiteral("setICriaJuncao"), QString::fromLatin1(UnitName),
-        contexto({CdFilial, CdLoja, mesas}), IdEsquema);
+        "setICriaJuncao", {CdFilial, CdLoja, mesas});
     NrJunMesaAtual = outcome.NRJUNMESA;
     outcome.leftOut = withSeparator + outcome.leftOut;
     finishCommittedWrite(outcome, newGroupDetail(*this, writtenList(mesas, outcome.grouped)),
@@ -148,10 +147,9 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
         return;
     }
     try {
-        cdsValidaJuncao.setData(
-            MensagemMetodo(getVerificaJuncao(CdFilial, CdLoja, NrJunMesaAtual), true, 0,
-                           QStringLiteral("getVerificaJuncao"), QString::fromLatin1(UnitName),
-                           contexto({CdFilial, CdLoja, NrJunMesaAtual}), IdEsquema));
+        cdsValidaJuncao.setData(checkResult(getVerificaJuncao(CdFilial, CdLoja, NrJunMesaAtual),
+                                            "getVerificaJuncao",
+                                            {CdFilial, CdLoja, NrJunMesaAtual}));
     } catch (const EMensagemMetodo &error) {
         Aviso(error.message(), tmBloqueio);
         return;
@@ -167,18 +165,17 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
         return;
     if (!PerguntaComPrevia(GroupingPath::Addition))
         return;
-    m_operationId = QUuid::createUuid();
     const DetachedControls detached(cdsMesaJun);
     const QList<LeftOutTable> withSeparator = tablesWithSeparator();
     const QString mesas = MontaListaMesas();
+    useOperationFor(mesas);
     AuditIntent intent
         = announceGrouping(*this, GroupingPath::Addition, additionDetail(*this, mesas), mesas);
     GroupingOutcome outcome;
-    MensagemMetodo(settledOnError(setInsereMesa(CdFilial, CdLoja, NrJunMesaAtual, mesas,
-                                                m_operationId, &outcome),
-                                  intent),
-                   true, 0, QStringLiteral("setInsereMesa"), QString::fromLatin1(UnitName),
-                   contexto({CdFilial, CdLoja, NrJunMesaAtual, mesas}), IdEsquema);
+    checkResult(settledOnError(
+                    setInsereMesa(CdFilial, CdLoja, NrJunMesaAtual, mesas, m_operationId, &outcome),
+                    intent),
+                "setInsereMesa", {CdFilial, CdLoja, NrJunMesaAtual, mesas});
     outcome.leftOut = withSeparator + outcome.leftOut;
     finishCommittedWrite(outcome, additionDetail(*this, writtenList(mesas, outcome.grouped)),
                          GroupingPath::Addition);
@@ -212,6 +209,19 @@ void TfrmJuntarMesa::finishCommittedWrite(const GroupingOutcome &outcome, const 
         // A message that cannot be shown must not keep the written selection on the screen.
     }
     close();
+    m_operationId = QUuid();
+}
+
+// A confirmation sent again with the same group and tables, after an answer that never came or
+// an error, keeps its operation id: the data service then finds a write that did commit instead
+// of refusing its tables as grouped. Other inputs are another write.
+void TfrmJuntarMesa::useOperationFor(const QString &mesas)
+{
+    const QString inputs = NrJunMesaAtual + u'|' + mesas;
+    if (!m_operationId.isNull() && inputs == m_operationInputs)
+        return;
+    m_operationId = QUuid::createUuid();
+    m_operationInputs = inputs;
 }
 
 void TfrmJuntarMesa::writeGroupingAudit(const QString &detail, PendingSteps &pending)
@@ -281,12 +291,9 @@ AuditWrite TfrmJuntarMesa::LogAgrupamento(const QString &detalhe, QString *pendi
 
 void TfrmJuntarMesa::CarregaMesas()
 {
-    cdsNrJuncao.setData(MensagemMetodo(getNrJuncao(CdFilial, CdLoja), true, 0,
-                                       QStringLiteral("getNrJuncao"), QString::fromLatin1(UnitName),
-                                       contexto({CdFilial, CdLoja}), IdEsquema));
-    cdsMesas.setData(MensagemMetodo(getMesas(CdFilial, CdLoja), true, 0, QStringLiteral("getMesas"),
-                                    QString::fromLatin1(UnitName), contexto({CdFilial, CdLoja}),
-                                    IdEsquema));
+    cdsNrJuncao.setData(
+        checkResult(getNrJuncao(CdFilial, CdLoja), "getNrJuncao", {CdFilial, CdLoja}));
+    cdsMesas.setData(checkResult(getMesas(CdFilial, CdLoja), "getMesas", {CdFilial, CdLoja}));
     if (cdsNrJuncao.IsEmpty())
         Aviso(msgPadrao.Msg(QStringLiteral("N_AGRUPAMENTO")), tmInformacao);
 }

@@ -113,11 +113,6 @@ TDBGrid *gridInPanel(QFrame *panel, const QRect &geometry)
     grid->verticalHeader()->setDefaultSectionSize(18);
     grid->horizontalHeader()->setFixedHeight(20);
     grid->horizontalHeader()->setFont(arial(13, true));
-    grid->setStyleSheet(
-        QStringLiteral("QTableView { background: white; color: black; border: none; }"
-                       "QHeaderView { background: white; }"
-                       "QHeaderView::section { background: #CC5B2C; color: white; border: none;"
-                       " font-family: Arial; font-size: 13px; font-weight: bold; }"));
     return grid;
 }
 

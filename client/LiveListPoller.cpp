@@ -2,6 +2,7 @@
 
 #include "client/LiveListRules.h"
 #include "client/ScreenCursor.h"
+#include "platform/ScreenWait.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -41,10 +42,12 @@ void LiveListPoller::setInterval(std::chrono::milliseconds interval)
     m_timer.setInterval(nextLookDelay(m_interval, m_failures));
 }
 
-// The screen is what the cashier is working in only while nothing stands above it.
+// The screen is what the cashier is working in only while nothing stands above it and it waits
+// for nothing (a call to the data service, the audit log's retry).
 bool LiveListPoller::screenWaits() const
 {
-    return QApplication::activeModalWidget() != m_screen || HourglassShown();
+    return QApplication::activeModalWidget() != m_screen || HourglassShown()
+        || ScreenWait::active();
 }
 
 void LiveListPoller::look()

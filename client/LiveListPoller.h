@@ -21,8 +21,8 @@ struct LiveListUpdate
 
 // Keeps the open screen's lists following the database: looks at the store's available tables
 // every interval, at once when a write of ours is announced, and reports what changed. It never
-// looks while the screen waits for something else (a message box above it, the hourglass), and
-// waits longer after each failed look.
+// looks while the screen waits for something else (a message box above it, the hourglass, a call
+// in flight), and waits longer after each failed look.
 class LiveListPoller : public QObject
 {
     Q_OBJECT

@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <utility>
 
 namespace juntamesa {
 
 namespace {
 bool shown = false;
-}
+bool shownForWait = false;
+} // namespace
 
 void ShowHourglass()
 {
@@ -28,6 +30,16 @@ void RestoreCursor()
 bool HourglassShown()
 {
     return shown;
+}
+
+void showHourglassWhileWaiting(bool waiting)
+{
+    if (waiting && !shown) {
+        ShowHourglass();
+        shownForWait = true;
+    } else if (!waiting && std::exchange(shownForWait, false)) {
+        RestoreCursor();
+    }
 }
 
 } // namespace juntamesa

@@ -7,5 +7,8 @@ namespace juntamesa {
 void ShowHourglass();
 void RestoreCursor();
 bool HourglassShown();
+// The hourglass of a wait for the data service, shown and given back by the wait unless the
+// screen showed it already.
+void showHourglassWhileWaiting(bool waiting);
 
 } // namespace juntamesa

@@ -7,12 +7,49 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace juntamesa {
 
+namespace {
+
+// The title row: each title in white on the accent colour, with no border, painted by the
+// header itself rather than by a style sheet, which each grid would parse and apply anew.
+class TitleHeader : public QHeaderView
+{
+public:
+    explicit TitleHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        QPalette colors = palette();
+        for (const auto role : {QPalette::Base, QPalette::Window, QPalette::Button})
+            colors.setColor(role, ScreenColors::white);
+        setPalette(colors);
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (!rect.isValid())
+            return;
+        painter->fillRect(rect, ScreenColors::accent);
+        const QVariant aligned
+            = model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole);
+        const Qt::Alignment alignment
+            = aligned.isValid() ? Qt::Alignment(aligned.toInt()) : defaultAlignment();
+        const QString title = model()->headerData(logicalIndex, orientation()).toString();
+        painter->setFont(font());
+        painter->setPen(ScreenColors::white);
+        painter->drawText(rect, int(alignment),
+                          fontMetrics().elidedText(title, textElideMode(), rect.width()));
+    }
+};
+
+} // namespace
+
 TDBGrid::TDBGrid(QWidget *parent) : QTableView(parent)
 {
+    setHorizontalHeader(new TitleHeader(this));
     setEditTriggers(NoEditTriggers);
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);

@@ -152,7 +152,7 @@ void TfrmJuntarMesa::InicializaForm(const QString &NrJunMesa)
     MesasCarregadas = false;
     if (!rdmJuntarMesa)
         rdmJuntarMesa = new TrdmJuntarMesa;
-    rdmJuntarMesa->adcJuntarMesa.setConnected(true);
+    rdmJuntarMesa->setConnected(true);
     lblCodTela->setText(MontaRodapeGeral(true, QStringLiteral("DUL47152"), QStringLiteral("S")));
     LerParametrosVek();
     drainAuditOutbox();

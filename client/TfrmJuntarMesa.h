@@ -101,7 +101,8 @@ public:
     void AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao, GroupingPath caminho);
     void TerminaRenumeracoes();
 
-    // The confirmation's operation id, created when the cashier answers Sim.
+    // The confirmation's operation id, created when the cashier answers Sim and kept while the
+    // group and tables confirmed stay the same, until a success.
     QUuid m_operationId;
 
 protected:
@@ -142,6 +143,7 @@ private:
     void writeGroupingAudit(const QString &detail, PendingSteps &pending);
     void runAfterCommit(PendingSteps &pending, const QString &whatWasNotDone,
                         const std::function<void()> &step);
+    void useOperationFor(const QString &mesas);
     bool refuseSeparatorTables(int minimum);
     QList<LeftOutTable> tablesWithSeparator();
     // Runs an event handler under the general error handler.
@@ -157,6 +159,7 @@ private:
     // ignored key to each parent in turn, and the form must act on it only once.
     const QEvent *m_previewedKey = nullptr;
     TypedNumber m_typedNumber;
+    QString m_operationInputs; // the group and tables m_operationId was made for
     QElapsedTimer m_clock;
 };
 

@@ -102,21 +102,14 @@ bool hasSchema(AdoConnection &connection)
 
 void createSchema(AdoConnection &connection)
 {
-    switch (connection.dialect()) {
-    case Dialect::SQLite:
-        runScript(connection, QStringLiteral("schema.sqlite.sql"));
-        upgradeSchema(connection);
-        return;
-    case Dialect::PostgreSQL:
-        runScript(connection, QStringLiteral("schema.postgresql.sql"));
-        upgradeSchema(connection);
-        return;
-    default:
+    const DatabaseEngine &engine = connection.engine();
+    if (engine.schemaName().isEmpty())
         throw DatabaseError(
             QStringLiteral("Não há esquema para bancos %1; crie as tabelas pelos scripts do "
                            "fornecedor.")
-                .arg(dialectName(connection.dialect())));
-    }
+                .arg(engine.name()));
+    runScript(connection, QStringLiteral("schema.%1.sql").arg(engine.schemaName()));
+    upgradeSchema(connection);
 }
 
 void loadDemo(AdoConnection &connection)

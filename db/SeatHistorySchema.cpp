@@ -9,7 +9,7 @@ namespace juntamesa {
 
 void ensureSeatHistory(AdoConnection &connection)
 {
-    if (connection.dialect() != Dialect::SQLite && connection.dialect() != Dialect::PostgreSQL)
+    if (connection.engine().schemaName().isEmpty())
         return;
     if (!hasSchema(connection))
         return;

@@ -42,7 +42,7 @@ public:
     void run()
     {
         ShowHourglass();
-        rdmJuntarMesa->adcJuntarMesa.setConnected(true);
+        rdmJuntarMesa->setConnected(true);
         m_form->CarregaPrevia();
         RestoreCursor();
         m_form->exec();

@@ -1,5 +1,6 @@
 #include "package/ModuleApplication.h"
 
+#include "server/DataServiceSession.h"
 #include "shared/fiscal/FiscalConnection.h"
 
 #include <QApplication>
@@ -83,6 +84,7 @@ void releaseModuleApplication()
 
 void closeModuleConnections()
 {
+    closeParkedSessions();
     if (std::exchange(connectionsUsed, false))
         closeFiscalConnection();
 }

@@ -27,8 +27,9 @@ private:
     QApplication &m_application;
 };
 
-// Closes what the module keeps open between calls (the fiscal package's connection): run by the
-// balancing Finalize, by unloading, and at exit before Qt SQL's own globals go.
+// Closes what the module keeps open between calls (the data module's parked connection with its
+// thread, the fiscal package's connection): run by the balancing Finalize, by unloading, and at
+// exit before Qt SQL's own globals go.
 void closeModuleConnections();
 
 } // namespace juntamesa

@@ -3,6 +3,7 @@
 #include "client/UnitState.h"
 #include "package/JuntaMesa.h"
 #include "package/ModuleApplication.h"
+#include "platform/ScreenWait.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/fiscal/FiscalServices.h"
 #include "shared/messages/DialogMessageService.h"
@@ -106,6 +107,7 @@ void Initialize()
     juntamesa::InitializeCliUnit();
     juntamesa::initializeFiscalServices();
     juntamesa::installDialogMessageService();
+    juntamesa::setWaitCursor(&juntamesa::showHourglassWhileWaiting);
 }
 
 void Finalize()
@@ -113,6 +115,7 @@ void Finalize()
     if (unidades == 0 || --unidades > 0)
         return;
     juntamesa::FinalizeCliUnit();
+    juntamesa::setWaitCursor(nullptr);
     juntamesa::closeModuleConnections();
 }
 }

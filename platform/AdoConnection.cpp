@@ -13,13 +13,9 @@
 #include <QUrl>
 #include <atomic>
 #include <condition_variable>
-#include <libpq-fe.h>
 #include <memory>
 #include <mutex>
-#include <poll.h>
-#include <sqlite3.h>
 #include <stdexcept>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -152,50 +148,10 @@ DriverSettings settingsFor(const ConnectionString &text, const QString &provider
     return settings;
 }
 
-Dialect dialectOf(const QSqlDriver *driver)
-{
-    switch (driver->dbmsType()) {
-    case QSqlDriver::Oracle:
-        return Dialect::Oracle;
-    case QSqlDriver::MSSqlServer:
-    case QSqlDriver::Sybase:
-        return Dialect::MSSql;
-    case QSqlDriver::PostgreSQL:
-        return Dialect::PostgreSQL;
-    case QSqlDriver::SQLite:
-        return Dialect::SQLite;
-    default:
-        return Dialect::Unknown;
-    }
-}
-
 QString nextConnectionName()
 {
     static std::atomic<unsigned> counter {0};
     return QStringLiteral("juntamesa-%1").arg(++counter);
-}
-
-PGconn *postgresHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    // Qt names the handle after the struct behind libpq's PGconn.
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
-}
-
-// A server that ended an idle session (a restart, a terminated backend) has closed its socket or
-// sent its last message: the socket reads without waiting, and libpq notices the end on reading
-// it, after the messages before it (a warning, notifications).
-bool sessionEnded(PGconn *pg)
-{
-    for (int read = 0; read < 4 && PQstatus(pg) != CONNECTION_BAD; ++read) {
-        pollfd socket {PQsocket(pg), POLLIN, 0};
-        if (::poll(&socket, 1, 0) <= 0 || (socket.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
-            break;
-        PQconsumeInput(pg);
-    }
-    return PQstatus(pg) == CONNECTION_BAD;
 }
 
 // Faults after which the session is not used again: the server's session is gone, or SQLite's
@@ -270,10 +226,7 @@ bool AdoConnection::isBroken() const
         return false;
     if (m_lost)
         return true;
-    if (m_dialect != Dialect::PostgreSQL)
-        return false;
-    PGconn *pg = postgresHandle(m_database);
-    return pg && sessionEnded(pg);
+    return m_engine->sessionEnded(m_database);
 }
 
 void AdoConnection::reconnectIfBroken()
@@ -340,11 +293,12 @@ void AdoConnection::open()
                 : staffText(fault, m_description, engine, int(m_waitLimit.count()));
             throw DatabaseError(staff, error.nativeErrorCode(), fault);
         }
-        m_dialect = dialectOf(db.driver());
+        m_engine = &DatabaseEngine::of(db.driver());
         m_database = db;
     }
     m_lost = false;
     try {
+        rememberFile();
         prepareCancel();
         applyWaitLimit();
         if (m_afterConnect)
@@ -375,6 +329,7 @@ void AdoConnection::close()
     m_watchdog.setAbandon({});
     for (AdoStatement *statement : std::as_const(m_statements))
         statement->release();
+    m_sessionState.reset();
     {
         QSqlDatabase db = std::exchange(m_database, QSqlDatabase());
         db.close();
@@ -385,45 +340,40 @@ void AdoConnection::close()
     m_committed = false;
     m_lost = false;
     m_file.reset();
-    m_dialect = Dialect::Unknown;
+    m_engine = &DatabaseEngine::of(Dialect::Unknown);
 }
 
-// PQcancel waits for the server's answer; it runs on a thread of its own, so that a server that
+// A cancel that waits for the server's answer runs on a thread of its own, so that a server that
 // does not answer it either cannot hold the watchdog back from abandoning the session.
 void AdoConnection::prepareCancel()
 {
-    if (PGconn *pg = postgresHandle(m_database)) {
-        std::shared_ptr<PGcancel> cancel(PQgetCancel(pg), PQfreeCancel);
-        if (!cancel)
-            return;
-        m_watchdog.setCancel([cancel, pending = m_pendingCancels] {
+    DatabaseEngine::NativeCancel native = m_engine->nativeCancel(m_database);
+    if (native.cancel && native.cancelWaitsForServer) {
+        native.cancel = [cancel = std::move(native.cancel), pending = m_pendingCancels] {
             {
                 std::lock_guard lock(pending->mutex);
                 ++pending->inFlight;
             }
             std::thread([cancel, pending] {
-                char message[256];
-                PQcancel(cancel.get(), message, sizeof message);
+                cancel();
                 std::lock_guard lock(pending->mutex);
                 --pending->inFlight;
                 pending->done.notify_all();
             }).detach();
-        });
-        const int socket = PQsocket(pg);
-        m_watchdog.setAbandon([socket] { ::shutdown(socket, SHUT_RDWR); });
-        return;
-    }
-    const QVariant handle = m_database.driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        sqlite3 *lite = *static_cast<sqlite3 *const *>(handle.constData());
-        if (lite)
-            m_watchdog.setCancel([lite] { sqlite3_interrupt(lite); });
-        struct stat file
-        {
         };
-        if (::stat(QFile::encodeName(m_sqlitePath).constData(), &file) == 0)
-            m_file = FileIdentity {quint64(file.st_dev), quint64(file.st_ino)};
     }
+    m_watchdog.setCancel(std::move(native.cancel));
+    m_watchdog.setAbandon(std::move(native.abandon));
+}
+
+// The identity of the SQLite file opened, so that a file replaced under its path is noticed.
+void AdoConnection::rememberFile()
+{
+    struct stat file
+    {
+    };
+    if (!m_sqlitePath.isEmpty() && ::stat(QFile::encodeName(m_sqlitePath).constData(), &file) == 0)
+        m_file = FileIdentity {quint64(file.st_dev), quint64(file.st_ino)};
 }
 
 // A cancel that never arrives (a server that answers nothing) is waited for no longer than the
@@ -444,7 +394,7 @@ void AdoConnection::setWaitLimit(std::chrono::seconds limit)
 
 void AdoConnection::applyWaitLimit()
 {
-    for (const QString &sql : waitLimitStatements(m_dialect, int(m_waitLimit.count())))
+    for (const QString &sql : m_engine->waitLimitStatements(int(m_waitLimit.count())))
         execute(sql);
 }
 
@@ -494,21 +444,21 @@ void AdoConnection::execute(const QString &sql)
         fail(query.lastError(), watch, m_waitLimit);
 }
 
-void AdoConnection::runTransactionStep(const QString &sqliteText, bool (QSqlDatabase::*step)())
+void AdoConnection::runTransactionStep(DatabaseEngine::TransactionStep step,
+                                       bool (QSqlDatabase::*call)())
 {
-    if (m_dialect == Dialect::SQLite) {
-        execute(sqliteText);
+    const QString statement = m_engine->transactionStatement(step);
+    if (!statement.isEmpty()) {
+        execute(statement);
         return;
     }
     QSqlDatabase db = database();
     settleCancel();
     QueryWatchdog::Watch watch(&m_watchdog, m_waitLimit);
-    if (!(db.*step)())
+    if (!(db.*call)())
         fail(db.lastError(), watch, m_waitLimit);
 }
 
-// SQLite takes its write lock at BEGIN IMMEDIATE, so that two terminals writing at once wait for
-// each other at the start instead of failing half-way with "database is locked".
 void AdoConnection::beginTrans()
 {
     if (m_inTransaction)
@@ -516,7 +466,7 @@ void AdoConnection::beginTrans()
     checkSameFile();
     m_committed = false;
     retryingLostSession([this] {
-        runTransactionStep(QStringLiteral("BEGIN IMMEDIATE"), &QSqlDatabase::transaction);
+        runTransactionStep(DatabaseEngine::TransactionStep::Begin, &QSqlDatabase::transaction);
     });
     m_inTransaction = true;
 }
@@ -527,7 +477,7 @@ void AdoConnection::commitTrans()
     if (!m_inTransaction)
         return;
     try {
-        runTransactionStep(QStringLiteral("COMMIT"), &QSqlDatabase::commit);
+        runTransactionStep(DatabaseEngine::TransactionStep::Commit, &QSqlDatabase::commit);
     } catch (DatabaseError &error) {
         if (error.fault() == Fault::ServerGone || error.fault() == Fault::NoAnswer) {
             m_inTransaction = false;
@@ -544,7 +494,7 @@ void AdoConnection::rollbackTrans()
     if (!m_inTransaction)
         return;
     m_inTransaction = false;
-    runTransactionStep(QStringLiteral("ROLLBACK"), &QSqlDatabase::rollback);
+    runTransactionStep(DatabaseEngine::TransactionStep::Rollback, &QSqlDatabase::rollback);
 }
 
 } // namespace juntamesa

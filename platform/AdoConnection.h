@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/DatabaseEngine.h"
 #include "platform/DatabaseError.h"
-#include "platform/Dialect.h"
 #include "platform/QueryWatchdog.h"
 
 #include <QList>
@@ -76,7 +76,9 @@ public:
     // steps that write nothing on their own: a read, a BEGIN.
     template<class Step>
     auto retryingLostSession(Step &&step) -> decltype(step());
-    Dialect dialect() const { return m_dialect; }
+    // The engine of the open connection; the unknown engine's defaults while closed.
+    const DatabaseEngine &engine() const { return *m_engine; }
+    Dialect dialect() const { return m_engine->dialect(); }
     // The database as staff may read it: the file, or the server and database; never the
     // password.
     const QString &databaseDescription() const { return m_description; }
@@ -114,6 +116,16 @@ public:
     void attach(AdoStatement *statement) { m_statements.append(statement); }
     void detach(AdoStatement *statement) { m_statements.removeOne(statement); }
 
+    // What a reader keeps of the open session in the engine's own terms (its prepared
+    // statements); dropped before the session's handle closes, which it would otherwise hold.
+    class SessionState
+    {
+    public:
+        virtual ~SessionState() = default;
+    };
+    SessionState *sessionState() const { return m_sessionState.get(); }
+    void setSessionState(std::unique_ptr<SessionState> state) { m_sessionState = std::move(state); }
+
 private:
     struct PendingCancels;
     struct FileIdentity
@@ -126,8 +138,9 @@ private:
     void openDriver(const QString &driver, const QString &provider);
     void close();
     void prepareCancel();
+    void rememberFile();
     void applyWaitLimit();
-    void runTransactionStep(const QString &sqliteText, bool (QSqlDatabase::*step)());
+    void runTransactionStep(DatabaseEngine::TransactionStep step, bool (QSqlDatabase::*call)());
 
     QString m_defaultProvider;
     QString m_connectionString;
@@ -135,7 +148,7 @@ private:
     QSqlDatabase m_database; // looked up once: the registry takes a lock and a hash per look-up
     Handler m_beforeConnect;
     Handler m_afterConnect;
-    Dialect m_dialect = Dialect::Unknown;
+    const DatabaseEngine *m_engine = &DatabaseEngine::of(Dialect::Unknown);
     QString m_description;
     QString m_sqlitePath;
     std::optional<FileIdentity> m_file;
@@ -147,6 +160,7 @@ private:
     bool m_inTransaction = false;
     bool m_committed = false;
     QList<AdoStatement *> m_statements;
+    std::unique_ptr<SessionState> m_sessionState;
     std::shared_ptr<PendingCancels> m_pendingCancels;
     QueryWatchdog m_watchdog;
 };

@@ -39,6 +39,7 @@ public:
 
     std::chrono::seconds timeout() const { return m_timeout; }
     Dialect dialect() const;
+    AdoConnection &connection() { return m_connection; }
 
     // Drops the prepared statement, as when the connection closes.
     virtual void release();
@@ -46,7 +47,6 @@ public:
 protected:
     // Binds the values and runs the statement; throws DatabaseError with the driver's text.
     QSqlQuery &run(bool forwardOnly);
-    AdoConnection &connection() { return m_connection; }
 
 private:
     int indexOf(const QString &name) const;

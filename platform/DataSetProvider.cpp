@@ -8,9 +8,9 @@ namespace juntamesa {
 
 namespace {
 
-FieldType fieldTypeOf(const QSqlField &field)
+FieldType fieldTypeOf(QMetaType type)
 {
-    switch (field.metaType().id()) {
+    switch (type.id()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Short:
@@ -35,22 +35,6 @@ FieldType fieldTypeOf(const QSqlField &field)
     }
 }
 
-QList<FieldDef> fieldsOf(const QSqlRecord &record, bool upperCaseNames)
-{
-    QList<FieldDef> fields;
-    fields.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i) {
-        const QSqlField field = record.field(i);
-        FieldDef def;
-        def.name = upperCaseNames ? field.name().toUpper() : field.name();
-        def.type = fieldTypeOf(field);
-        if (def.type == FieldType::String && field.length() > 0)
-            def.width = field.length();
-        fields.append(def);
-    }
-    return fields;
-}
-
 bool isText(FieldType type)
 {
     return type == FieldType::String || type == FieldType::WideString;
@@ -58,25 +42,49 @@ bool isText(FieldType type)
 
 } // namespace
 
+FieldDef describedField(const QString &name, QMetaType type, int length,
+                        const ProviderOptions &options)
+{
+    FieldDef def;
+    def.name = options.upperCaseNames ? name.toUpper() : name;
+    def.type = fieldTypeOf(type);
+    if (def.type == FieldType::String && length > 0)
+        def.width = length;
+    return def;
+}
+
+QList<FieldDef> packetFields(QList<FieldDef> described, const ProviderOptions &options)
+{
+    if (options.persistentFields.isEmpty())
+        return described;
+    QList<FieldDef> fields = options.persistentFields;
+    fields.resize(qMin(fields.size(), described.size()));
+    return fields;
+}
+
+QVariant packetValue(QVariant value, FieldType type)
+{
+    if (!value.isNull() && (isText(type) != (value.typeId() == QMetaType::QString)))
+        return toFieldValue(value, type);
+    return value;
+}
+
 DataPacket packageRows(QSqlQuery &query, const ProviderOptions &options)
 {
     const QSqlRecord record = query.record();
-    QList<FieldDef> fields = options.persistentFields.isEmpty()
-        ? fieldsOf(record, options.upperCaseNames)
-        : options.persistentFields;
-    const int columns = int(qMin<qsizetype>(fields.size(), record.count()));
-    fields.resize(columns);
-    DataPacket packet(fields);
+    QList<FieldDef> described;
+    described.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField field = record.field(i);
+        described.append(describedField(field.name(), field.metaType(), field.length(), options));
+    }
+    DataPacket packet(packetFields(std::move(described), options));
+    const int columns = packet.columnCount();
     while (query.next()) {
         QList<QVariant> values;
         values.reserve(columns);
-        for (int i = 0; i < columns; ++i) {
-            QVariant value = query.value(i);
-            const FieldType type = fields.at(i).type;
-            if (!value.isNull() && (isText(type) != (value.typeId() == QMetaType::QString)))
-                value = toFieldValue(value, type);
-            values.append(std::move(value));
-        }
+        for (int i = 0; i < columns; ++i)
+            values.append(packetValue(query.value(i), packet.fields().at(i).type));
         packet.appendRow(std::move(values));
     }
     return packet;

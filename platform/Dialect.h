@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 namespace juntamesa {
 
-// The database engines whose SQL differs somewhere in the system.
+// The database engines whose SQL differs somewhere in the system. Every difference between them
+// lives in the engine's object (platform/DatabaseEngine.h); the statements written for each engine
+// are DialectTexts next to the operation that runs them, and the engine picks its text.
 enum class Dialect { Unknown, Oracle, MSSql, PostgreSQL, SQLite };
-
-QString dialectName(Dialect dialect);
 
 // How a session learns cheaply that other sessions changed the data: SQLite counts the commits
 // of other connections (PRAGMA data_version), PostgreSQL delivers notifications (LISTEN/NOTIFY),
@@ -16,10 +15,6 @@ QString dialectName(Dialect dialect);
 enum class ChangeSignal { None, CommitCounter, Notifications };
 
 ChangeSignal changeSignalOf(Dialect dialect);
-
-// The session settings that bound every wait of a connection to its limit in seconds: lock
-// waits and statements on the server's side, the busy wait on SQLite's.
-QStringList waitLimitStatements(Dialect dialect, int seconds);
 
 // One statement written for each engine. Every difference of SQL between the engines lives in
 // one of these, next to the statement it belongs to.
@@ -30,8 +25,7 @@ struct DialectTexts
     QString postgresql;
     QString sqlite;
 
-    // The engines the system knows nothing of get the SQL Server text, the stored default.
-    // SQLite reads Oracle's INSTR and ||, so without a text of its own it takes Oracle's.
+    // The engine's text (DatabaseEngine::textOf).
     const QString &forDialect(Dialect dialect) const;
 };
 

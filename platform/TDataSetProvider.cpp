@@ -3,8 +3,23 @@
 #include "platform/AdoConnection.h"
 #include "platform/AdoStatement.h"
 #include "platform/DataSetProvider.h"
+#include "platform/DatabaseEngine.h"
+#include "platform/SqlitePacketReader.h"
+
+#include <atomic>
 
 namespace juntamesa {
+
+namespace {
+
+std::atomic<bool> engineReads {true};
+
+bool readsFromEngine(const AdoQuery &query)
+{
+    return !query.isOpen() && query.dialect() == Dialect::SQLite && engineReads.load();
+}
+
+} // namespace
 
 TDataSetProvider::TDataSetProvider(AdoQuery &query, QList<FieldDef> persistentFields)
     : m_query(query), m_persistentFields(std::move(persistentFields))
@@ -13,14 +28,31 @@ TDataSetProvider::TDataSetProvider(AdoQuery &query, QList<FieldDef> persistentFi
 
 DataPacket TDataSetProvider::Data()
 {
-    if (!m_query.isOpen())
-        m_query.open();
     ProviderOptions options;
     options.persistentFields = m_persistentFields;
-    options.upperCaseNames = m_query.dialect() == Dialect::PostgreSQL;
+    options.upperCaseNames = DatabaseEngine::of(m_query.dialect()).lowerCaseNames();
+    if (readsFromEngine(m_query))
+        return readSqlitePacket(m_query, options);
+    if (!m_query.isOpen())
+        m_query.open();
     DataPacket packet = packageRows(m_query.cursor(), options);
     m_query.close();
     return packet;
+}
+
+void TDataSetProvider::setEngineReads(bool on)
+{
+    engineReads.store(on);
+}
+
+bool findsRow(AdoQuery &query)
+{
+    if (readsFromEngine(query))
+        return sqliteFindsRow(query);
+    query.open();
+    const bool found = query.cursor().next();
+    query.close();
+    return found;
 }
 
 } // namespace juntamesa

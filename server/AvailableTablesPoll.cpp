@@ -46,6 +46,9 @@ AvailableTablesPoll AvailableTablesReader::poll(const QString &CDFILIAL,
                                                 const QString &CDLOJA) noexcept
 {
     AvailableTablesPoll answer;
+    // A call in flight holds the connection: this look waits for the next.
+    if (rdmJuntarMesa && rdmJuntarMesa->busy())
+        return {.skipped = true, .tables = {}, .error = {}};
     const ResultVariant result
         = runDataServiceCall(false, [&](TrdmJuntarMesa &dm) -> ResultVariant {
               if (othersCommittedSinceLastLook(dm))

@@ -22,7 +22,8 @@ struct AvailableTable
 // What one look at the available tables found.
 struct AvailableTablesPoll
 {
-    bool skipped = false; // no other connection committed since the previous look: nothing read
+    bool skipped = false; // nothing read: no other connection committed since the previous look,
+                          // or a call in flight held the connection
     QList<AvailableTable> tables; // otherwise the store's available tables
     QString error; // the error text of a failed look; nothing else is set then
 };

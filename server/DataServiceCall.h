@@ -11,32 +11,51 @@ inline QString dataModuleMissingText()
     return QStringLiteral("O módulo de dados do agrupamento de mesas não está criado.");
 }
 
-// Runs one data-service call: every exception becomes the error text, after a rollback when the
-// call holds a transaction.
+inline QString unexpectedErrorText()
+{
+    return QStringLiteral("Erro inesperado no serviço de dados.");
+}
+
+// The body of a call, where the connection lives: every exception becomes the error text, after
+// a rollback when the call holds a transaction.
+template<class Body>
+ResultVariant runOnConnection(TrdmJuntarMesa &module, bool transactional, Body &body) noexcept
+{
+    try {
+        module.adcJuntarMesa.reconnectIfBroken();
+        return body(module);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (transactional) {
+            try {
+                module.RollbackTrans();
+            } catch (...) {
+                // The connection is gone; the database drops the transaction with it.
+            }
+        }
+        try {
+            return dataServiceErrorText(error, module.adcJuntarMesa, transactional);
+        } catch (...) {
+            return unexpectedErrorText();
+        }
+    }
+}
+
+// Runs one data-service call on the thread of the module's connection; the screen's thread
+// stays painted meanwhile and takes no input.
 template<class Body>
 ResultVariant runDataServiceCall(bool transactional, Body &&body) noexcept
 {
     TrdmJuntarMesa *module = rdmJuntarMesa;
     if (!module)
         return dataModuleMissingText();
+    ResultVariant result;
     try {
-        module->adcJuntarMesa.reconnectIfBroken();
-        return body(*module);
+        module->serve([&] { result = runOnConnection(*module, transactional, body); });
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (transactional) {
-            try {
-                module->RollbackTrans();
-            } catch (...) {
-                // The connection is gone; the database drops the transaction with it.
-            }
-        }
-        try {
-            return dataServiceErrorText(error, module->adcJuntarMesa, transactional);
-        } catch (...) {
-            return QStringLiteral("Erro inesperado no serviço de dados.");
-        }
+        return unexpectedErrorText();
     }
+    return result;
 }
 
 // The common steps of a read: close the query, bind the arguments by name, and let the provider

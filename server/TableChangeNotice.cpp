@@ -45,36 +45,50 @@ TableChangeListener::TableChangeListener(QObject *parent) : QObject(parent) { }
 
 void TableChangeListener::listen(const QString &CDFILIAL, const QString &CDLOJA) noexcept
 {
-    try {
-        TrdmJuntarMesa *dm = rdmJuntarMesa;
-        if (!dm || !dm->adcJuntarMesa.connected()
-            || changeSignalOf(dm->adcJuntarMesa.dialect()) != ChangeSignal::Notifications) {
-            m_session.clear();
-            return;
-        }
-        const QSqlDatabase db = dm->adcJuntarMesa.database();
-        if (db.connectionName() == m_session)
-            return;
+    TrdmJuntarMesa *dm = rdmJuntarMesa;
+    if (!dm) {
         m_session.clear();
-        QSqlDriver *driver = db.driver();
-        m_store = storeKey(CDFILIAL, CDLOJA);
-        // Only this listener subscribes, so a subscribed driver is already connected to it.
-        if (driver->subscribedToNotifications().contains(Channel)) {
-            m_session = db.connectionName();
-            return;
-        }
-        if (!driver->subscribeToNotification(Channel))
-            return;
-        connect(
-            driver, &QSqlDriver::notification, this,
-            [this](const QString &name, QSqlDriver::NotificationSource, const QVariant &payload) {
-                if (name == Channel && payload.toString() == m_store)
-                    Q_EMIT tablesChanged();
-            });
-        m_session = db.connectionName();
+        return;
+    }
+    // A call in flight holds the connection; the next look subscribes.
+    if (dm->busy())
+        return;
+    try {
+        dm->serve([&] { subscribe(*dm, storeKey(CDFILIAL, CDLOJA)); });
     } catch (...) {
         m_session.clear();
     }
+}
+
+// On the connection's thread. The notices come on that thread too, and are queued to this
+// listener's.
+void TableChangeListener::subscribe(TrdmJuntarMesa &dm, const QString &store)
+{
+    AdoConnection &connection = dm.adcJuntarMesa;
+    if (!connection.connected()
+        || changeSignalOf(connection.dialect()) != ChangeSignal::Notifications) {
+        m_session.clear();
+        return;
+    }
+    const QSqlDatabase db = connection.database();
+    if (db.connectionName() == m_session)
+        return;
+    m_session.clear();
+    QSqlDriver *driver = db.driver();
+    m_store = store;
+    // A session taken up from an earlier screen is subscribed already, though not to this
+    // listener.
+    if (!driver->subscribedToNotifications().contains(Channel)
+        && !driver->subscribeToNotification(Channel))
+        return;
+    connect(
+        driver, &QSqlDriver::notification, this,
+        [this](const QString &name, QSqlDriver::NotificationSource, const QVariant &payload) {
+            if (name == Channel && payload.toString() == m_store)
+                Q_EMIT tablesChanged();
+        },
+        Qt::QueuedConnection);
+    m_session = db.connectionName();
 }
 
 } // namespace juntamesa

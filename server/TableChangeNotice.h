@@ -22,7 +22,7 @@ public:
     explicit TableChangeListener(QObject *parent = nullptr);
 
     // Subscribes the data module's current session unless it already is; does nothing where the
-    // engine delivers no notifications or no session is open.
+    // engine delivers no notifications, no session is open or a call holds the connection.
     void listen(const QString &CDFILIAL, const QString &CDLOJA) noexcept;
     // The session subscribed to; empty when none.
     const QString &session() const { return m_session; }
@@ -31,6 +31,8 @@ Q_SIGNALS:
     void tablesChanged();
 
 private:
+    void subscribe(TrdmJuntarMesa &dm, const QString &store);
+
     QString m_session;
     QString m_store;
 };

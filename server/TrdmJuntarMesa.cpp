@@ -26,8 +26,15 @@ const QList<FieldDef> TrdmJuntarMesa::adqValidaJuncaoFields = {
     {QStringLiteral("IDSTMESAAUX"), FieldType::String, 1},
 };
 
+void TrdmJuntarMesa::ReturnSession::operator()(DataServiceSession *session) const
+{
+    returnDataServiceSession(std::unique_ptr<DataServiceSession>(session));
+}
+
 TrdmJuntarMesa::TrdmJuntarMesa()
-    : adqMesaVen(adcJuntarMesa, statements::adqMesaVen)
+    : m_session(takeDataServiceSession().release())
+    , adcJuntarMesa(m_session->connection)
+    , adqMesaVen(adcJuntarMesa, statements::adqMesaVen)
     , dspMesaVen(adqMesaVen)
     , acmInsJuncaoMesa(adcJuntarMesa, statements::acmInsJuncaoMesa)
     , adqValMesaJun(adcJuntarMesa, statements::adqValMesaJun.mssql)
@@ -47,9 +54,30 @@ TrdmJuntarMesa::TrdmJuntarMesa()
 {
     adcJuntarMesa.setBeforeConnect([this](AdoConnection &c) { adcJuntarMesaBeforeConnect(c); });
     adcJuntarMesa.setAfterConnect([this](AdoConnection &c) { adcJuntarMesaAfterConnect(c); });
+    if (adcJuntarMesa.connected())
+        assValMesaJun.apply(adcJuntarMesa.dialect());
 }
 
-TrdmJuntarMesa::~TrdmJuntarMesa() = default;
+// The statements' prepared queries go where they were made; the connection stays for the next
+// module or closes with its session.
+TrdmJuntarMesa::~TrdmJuntarMesa()
+{
+    try {
+        serve([this] { releaseStatements(); });
+    } catch (...) {
+        // Releasing throws nothing the caller could act on.
+    }
+}
+
+void TrdmJuntarMesa::releaseStatements()
+{
+    m_generator.reset();
+    for (AdoStatement *statement : std::initializer_list<AdoStatement *> {
+             &adqMesaVen, &acmInsJuncaoMesa, &adqValMesaJun, &acmInsMesaJuncao, &adqValidaJuncao,
+             &adqNrJuncao, &adqMesas, &acmUpdNrLugarMesa, &adqPosicoesMesas, &acmUpdNrPesMesaVen,
+             &adqAdiantamento})
+        statement->release();
+}
 
 void TrdmJuntarMesa::adcJuntarMesaBeforeConnect(AdoConnection &)
 {
@@ -64,13 +92,22 @@ void TrdmJuntarMesa::adcJuntarMesaAfterConnect(AdoConnection &)
     // A membership needs its group; SQLite checks foreign keys only when asked, per connection.
     if (adcJuntarMesa.dialect() == Dialect::SQLite)
         adcJuntarMesa.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
-    m_groupWriteSupport = checkGroupWriteSupport(adcJuntarMesa);
+    m_session->groupWrites = checkGroupWriteSupport(adcJuntarMesa);
 }
 
 void TrdmJuntarMesa::requireGroupWrites() const
 {
-    if (!m_groupWriteSupport.problem.isEmpty())
-        throw DatabaseError(m_groupWriteSupport.problem);
+    if (!m_session->groupWrites.problem.isEmpty())
+        throw DatabaseError(m_session->groupWrites.problem);
+}
+
+void TrdmJuntarMesa::setConnected(bool active)
+{
+    serve([this, active] {
+        if (active)
+            adcJuntarMesa.reconnectIfBroken();
+        adcJuntarMesa.setConnected(active);
+    });
 }
 
 void TrdmJuntarMesa::MtsDataModuleActivate()

@@ -22,20 +22,21 @@ bool getAdiantamento(const QByteArray &CDFILIAL, const QByteArray &CDLOJA,
     TrdmJuntarMesa *dm = rdmJuntarMesa;
     if (!dm)
         return false;
+    bool found = false;
     try {
-        dm->adcJuntarMesa.reconnectIfBroken();
-        AdoQuery &query = dm->adqAdiantamento;
-        query.close();
-        query.setParameter(QStringLiteral("P_CDFILIAL"), fromWindows1252(CDFILIAL));
-        query.setParameter(QStringLiteral("P_CDLOJA"), fromWindows1252(CDLOJA));
-        query.setParameter(QStringLiteral("P_NRMESA"), fromWindows1252(NRMESA));
-        query.open();
-        const bool found = query.cursor().next();
-        query.close();
-        return found;
+        dm->serve([&] {
+            dm->adcJuntarMesa.reconnectIfBroken();
+            AdoQuery &query = dm->adqAdiantamento;
+            query.close();
+            query.setParameter(QStringLiteral("P_CDFILIAL"), fromWindows1252(CDFILIAL));
+            query.setParameter(QStringLiteral("P_CDLOJA"), fromWindows1252(CDLOJA));
+            query.setParameter(QStringLiteral("P_NRMESA"), fromWindows1252(NRMESA));
+            found = findsRow(query);
+        });
     } catch (...) {
         return false;
     }
+    return found;
 }
 
 } // namespace juntamesa

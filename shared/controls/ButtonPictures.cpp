@@ -4,8 +4,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QTransform>
 #include <QtMath>
+#include <optional>
 
 namespace juntamesa {
 
@@ -130,7 +132,9 @@ void paintButtonPicture(QPainter &painter, const QRectF &box, ButtonSymbol symbo
     painter.restore();
 }
 
-QPixmap buttonPicture(ButtonSymbol symbol, bool enabled, qreal devicePixelRatio)
+namespace {
+
+QPixmap renderedPicture(ButtonSymbol symbol, bool enabled, qreal devicePixelRatio)
 {
     const int side = qCeil(buttonPictureSize * devicePixelRatio);
     QPixmap pixmap(side, side);
@@ -140,6 +144,113 @@ QPixmap buttonPicture(ButtonSymbol symbol, bool enabled, qreal devicePixelRatio)
     paintButtonPicture(painter, QRectF(0, 0, buttonPictureSize, buttonPictureSize), symbol,
                        enabled);
     return pixmap;
+}
+
+// The picture's own pixels reach at most this far past its box (or, ringed, past its disc) with
+// their antialiased edge; its backdrop reaches a little further.
+constexpr qreal pictureReach = 1.5;
+
+QPainterPath backdrop(const QRectF &box, ButtonSymbol symbol, qreal reach)
+{
+    QPainterPath path;
+    if (symbol == ButtonSymbol::Check)
+        path.addRect(box.adjusted(-reach, -reach, reach, reach));
+    else
+        path.addEllipse(box.center(), box.width() / 2 + reach, box.height() / 2 + reach);
+    return path;
+}
+
+// Where a picture's pixmap lands on the device: the whole pixel it starts at, the box's offset
+// from there and its side, in device pixels.
+struct DevicePlace
+{
+    QPoint pixel;
+    QPointF offset;
+    qreal side;
+    qreal ratio;
+};
+
+std::optional<DevicePlace> devicePlace(const QPainter &painter, const QRectF &box)
+{
+    const QTransform &transform = painter.deviceTransform();
+    if (transform.type() > QTransform::TxScale || transform.m11() != transform.m22()
+        || transform.m11() <= 0 || box.width() != box.height())
+        return std::nullopt;
+    const qreal reach = pictureReach + 1;
+    const QRectF device = transform.mapRect(box);
+    const QRectF extent = transform.mapRect(box.adjusted(-reach, -reach, reach, reach));
+    const QPoint pixel(qFloor(extent.left()), qFloor(extent.top()));
+    return DevicePlace {pixel, device.topLeft() - QPointF(pixel), device.width(), transform.m11()};
+}
+
+// The key holds the values' bytes as they are, behind a prefix of its own: texts built from
+// numbers would cost more than the drawing they save.
+QString cacheKey(ButtonSymbol symbol, bool enabled, const DevicePlace &place,
+                 const QColor &background)
+{
+    struct Values
+    {
+        qreal side;
+        qreal ratio;
+        qreal x;
+        qreal y;
+        QRgb background;
+        qint16 symbol;
+        qint16 enabled;
+    };
+    const Values values {place.side,        place.ratio,    place.offset.x(), place.offset.y(),
+                         background.rgba(), qint16(symbol), qint16(enabled)};
+    static_assert(sizeof(Values) % sizeof(QChar) == 0);
+    static_assert(sizeof(Values) == 4 * sizeof(qreal) + sizeof(QRgb) + 2 * sizeof(qint16));
+    QString key = QStringLiteral("juntamesa-button:");
+    key.append(reinterpret_cast<const QChar *>(&values), sizeof(Values) / sizeof(QChar));
+    return key;
+}
+
+// The backdrop in whole pixels of the background colour and the picture drawn over it as it
+// would be drawn straight onto the device; the rest is left transparent.
+QPixmap pictureOnBackdrop(ButtonSymbol symbol, bool enabled, const DevicePlace &place,
+                          const QColor &background)
+{
+    const QRectF box(place.offset, QSizeF(place.side, place.side));
+    const int extent = qCeil(place.side + 2 * place.offset.x());
+    QPixmap pixmap(extent, qCeil(place.side + 2 * place.offset.y()));
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.fillPath(backdrop(box, symbol, pictureReach * place.ratio), background);
+    paintButtonPicture(painter, box, symbol, enabled);
+    painter.end();
+    pixmap.setDevicePixelRatio(place.ratio);
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap buttonPicture(ButtonSymbol symbol, bool enabled, qreal devicePixelRatio)
+{
+    return renderedPicture(symbol, enabled, devicePixelRatio);
+}
+
+QPainterPath buttonPictureBackdrop(const QRectF &box, ButtonSymbol symbol)
+{
+    return backdrop(box, symbol, pictureReach + 1);
+}
+
+void drawButtonPicture(QPainter &painter, const QRectF &box, ButtonSymbol symbol, bool enabled,
+                       const QColor &background)
+{
+    const std::optional<DevicePlace> place = devicePlace(painter, box);
+    if (!place || background.alpha() != 255) {
+        paintButtonPicture(painter, box, symbol, enabled);
+        return;
+    }
+    const QString key = cacheKey(symbol, enabled, *place, background);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = pictureOnBackdrop(symbol, enabled, *place, background);
+        QPixmapCache::insert(key, picture);
+    }
+    painter.drawPixmap(painter.deviceTransform().inverted().map(QPointF(place->pixel)), picture);
 }
 
 } // namespace juntamesa

@@ -119,6 +119,7 @@ void TBlendedBitBtn::setDisabledFontColor(const QColor &color)
 
 void TBlendedBitBtn::setPicture(PicturePainter picture)
 {
+    m_symbol.reset();
     m_picture = std::move(picture);
     updateGeometry();
     update();
@@ -126,6 +127,7 @@ void TBlendedBitBtn::setPicture(PicturePainter picture)
 
 void TBlendedBitBtn::setDisabledPicture(PicturePainter picture)
 {
+    m_symbol.reset();
     m_disabledPicture = std::move(picture);
     updateGeometry();
     update();
@@ -139,6 +141,7 @@ void TBlendedBitBtn::setSymbol(ButtonSymbol symbol)
     setDisabledPicture([symbol](QPainter &painter, const QRectF &box) {
         paintButtonPicture(painter, box, symbol, false);
     });
+    m_symbol = symbol;
 }
 
 void TBlendedBitBtn::setPicturePlacement(PicturePlacement placement)
@@ -191,8 +194,11 @@ void TBlendedBitBtn::paintEvent(QPaintEvent *)
     painter.setBrush(currentFill());
     painter.drawPath(shapePath(m_shape, rect()));
 
-    if (const PicturePainter &picture = currentPicture())
-        picture(painter, pictureRect());
+    const QRectF box = pictureRect();
+    if (m_symbol)
+        drawButtonPicture(painter, box, *m_symbol, isEnabled(), pictureBackground(box));
+    else if (const PicturePainter &picture = currentPicture())
+        picture(painter, box);
     painter.setFont(font());
     painter.setPen(currentFontColor());
     painter.drawText(captionRect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
@@ -235,6 +241,18 @@ QColor TBlendedBitBtn::currentFill() const
     if (!isEnabled())
         return m_disabledFillColor;
     return isDown() ? m_pressedFillColor : m_fillColor;
+}
+
+// The fill lies under the whole of a symbol's backdrop only where the shape holds it.
+QColor TBlendedBitBtn::pictureBackground(const QRectF &box) const
+{
+    const BackdropFit fit {box, size(), m_shape, *m_symbol};
+    if (!m_backdropFit || !(m_backdropFit->first == fit)) {
+        const bool inside
+            = shapePath(m_shape, rect()).contains(buttonPictureBackdrop(box, *m_symbol));
+        m_backdropFit = std::make_pair(fit, inside);
+    }
+    return m_backdropFit->second ? currentFill() : QColor(Qt::transparent);
 }
 
 QColor TBlendedBitBtn::currentFontColor() const

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <functional>
+#include <optional>
 
 namespace juntamesa {
 
@@ -88,6 +89,7 @@ private:
     void setLayoutValue(int &member, int value);
     const PicturePainter &currentPicture() const;
     QColor currentFill() const;
+    QColor pictureBackground(const QRectF &box) const;
     QColor currentFontColor() const;
     QSizeF pictureSize() const;
     QSizeF captionSize() const;
@@ -103,6 +105,17 @@ private:
     QColor m_disabledFontColor;
     PicturePainter m_picture;
     PicturePainter m_disabledPicture;
+    std::optional<ButtonSymbol> m_symbol; // pictures drawn from the cache of symbol pictures
+    // Whether the shape holds the picture's backdrop, for the layout it was worked out for.
+    struct BackdropFit
+    {
+        QRectF box;
+        QSize size;
+        ButtonShape shape;
+        ButtonSymbol symbol;
+        friend bool operator==(const BackdropFit &, const BackdropFit &) = default;
+    };
+    mutable std::optional<std::pair<BackdropFit, bool>> m_backdropFit;
     PicturePlacement m_placement = PicturePlacement::AboveCaption;
     int m_margin = -1;
     int m_spacing = 4;

@@ -4,6 +4,7 @@
 #include "platform/AdoStatement.h"
 #include "platform/DatabaseError.h"
 #include "platform/Dialect.h"
+#include "platform/ScreenWait.h"
 #include "shared/database/GetStringConexVek.h"
 #include "shared/fiscal/AuditOutbox.h"
 #include "shared/fiscal/FiscalConnection.h"
@@ -15,7 +16,6 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
 #include <optional>
 
 namespace juntamesa {
@@ -371,7 +371,7 @@ AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
         if (attempt == std::size(RetryDelaysMs)
             || elapsed.elapsed() + qint64(RetryDelaysMs[attempt]) > RetryBudgetMs)
             break;
-        QThread::msleep(RetryDelaysMs[attempt]);
+        pauseKeepingScreen(std::chrono::milliseconds(RetryDelaysMs[attempt]));
     }
     try {
         outbox().keep(entry);

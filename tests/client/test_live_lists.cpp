@@ -8,12 +8,12 @@
 #include "client/ScreenCursor.h"
 #include "client/TDBGrid.h"
 #include "client/TfrmJuntarMesa.h"
+#include "platform/ScreenWait.h"
 #include "server/TrdmJuntarMesa.h"
 #include "shared/controls/TBlendedBitBtn.h"
 #include "shared/messages/DialogMessageService.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -304,18 +304,6 @@ TEST(LiveListRules, FailedLooksWaitLongerUpToALimit)
 
 const QString NRMESA = u"NRMESA"_s;
 
-// Spins the screen's event loop until the condition holds or the deadline passes.
-bool eventually(const std::function<bool()> &condition, int milliseconds = 15000)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
 QString currentOf(ClientDataSet &list)
 {
     return list.fieldText(NRMESA);
@@ -553,7 +541,9 @@ TEST_P(WhileTheScreenWaits, NoLookRunsUnderAMessageBox)
         setMessageService(&boxes);
         QStringList sentWhileAsked;
         QStringList chosenWhileAsked;
-        QTimer::singleShot(0, &form, [&] {
+        // The question comes after the confirmation's first call, whose wait this step, which
+        // waits itself, must not run inside.
+        const auto answer = [&] {
             ASSERT_TRUE(eventually([] {
                 return QApplication::activeModalWidget() != nullptr
                     && QApplication::activeModalWidget()->objectName() == u"dlgMensagem"_s;
@@ -564,7 +554,16 @@ TEST_P(WhileTheScreenWaits, NoLookRunsUnderAMessageBox)
             sentWhileAsked = log.statements();
             chosenWhileAsked = tablesOf(form.cdsMesaJun);
             click(QApplication::activeModalWidget()->findChild<QPushButton *>(u"btnNao"_s));
+        };
+        QTimer asker;
+        asker.setInterval(10);
+        QObject::connect(&asker, &QTimer::timeout, &form, [&] {
+            if (ScreenWait::active())
+                return;
+            asker.stop();
+            answer();
         });
+        asker.start();
         click(form.sbtConfirmar);
         setMessageService(&recorder());
         EXPECT_TRUE(sentWhileAsked.isEmpty()) << sentWhileAsked.join(u'\n').toStdString();
@@ -682,6 +681,25 @@ TEST_P(Notifications, OurWritesAreHeardAtOnceAlsoAfterTheSessionWasLost)
         otherTerminal({u"setDesfazJuncao"_s, u"0001"_s, u"01"_s, u"2"_s});
         ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 3; }));
         EXPECT_EQ(tablesOf(form.cdsMesaVen), (QStringList {u"03"_s, u"04"_s, u"05"_s}));
+    });
+}
+
+// The second opening takes up the first one's session, subscribed already, and hears as well.
+TEST_P(Notifications, ASecondOpeningOnTheSameSessionHearsThemToo)
+{
+    StoreBuilder store(db());
+    for (const QString &number : {u"01"_s, u"02"_s, u"03"_s})
+        store.mesaOcupada(number);
+    QString firstSession;
+    openScreen({},
+               [&](TfrmJuntarMesa &form) { firstSession = form.livePoller->listeningSession(); });
+    ASSERT_FALSE(firstSession.isEmpty());
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        LiveListPoller &poller = *form.livePoller;
+        EXPECT_EQ(poller.listeningSession(), firstSession) << "the session was taken up again";
+        poller.setInterval(std::chrono::hours(1));
+        otherTerminal({u"setICriaJuncao"_s, u"0001"_s, u"01"_s, u"02_01_"_s});
+        ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 1; }));
     });
 }
 

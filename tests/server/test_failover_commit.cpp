@@ -3,17 +3,22 @@
 // settled by its operation id on a new session: reported written or not written as the database
 // holds it. A database that keeps no operation id with its memberships cannot settle an
 // addition, so its answer says to check the tables. Either way the database holds the write
-// once or not at all.
+// once or not at all. Through the real screen, a confirmation whose outcome stayed unknown is
+// found written when the cashier sends the same selection again.
 #include "CommitCuttingProxy.h"
 #include "DatabaseFixture.h"
+#include "ScreenFixture.h"
 #include "StoreBuilder.h"
+#include "client/TfrmJuntarMesa.h"
 #include "db/DbSchema.h"
 #include "platform/ConnectionString.h"
 #include "server/GroupingOutcome.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
+#include "shared/controls/TBlendedBitBtn.h"
 #include "shared/fiscal/AuditOutbox.h"
 #include "shared/fiscal/FiscalConnection.h"
+#include "shared/fiscal/FiscalServices.h"
 #include "shared/fiscal/LogControleAcess.h"
 
 #include <QUuid>
@@ -27,6 +32,19 @@ namespace {
 const QString F = QStringLiteral("0001");
 const QString L = QStringLiteral("01");
 
+// The connection string with its port replaced by the proxy's, without TLS.
+QString throughProxy(const QString &text, int port)
+{
+    return text.section(QStringLiteral("Port="), 0, 0)
+        + QStringLiteral("Port=%1;SSL Mode=disable;").arg(port)
+        + text.section(QStringLiteral("Port="), 1).section(u';', 1);
+}
+
+int serverPort(const QString &text)
+{
+    return ConnectionString::parse(text).valueOr(u"Port", QStringLiteral("5432")).toInt();
+}
+
 class CutCommit : public ::testing::Test
 {
 protected:
@@ -39,14 +57,9 @@ protected:
             store.mesaOcupada(QString::fromLatin1(table));
         store.grupo(QStringLiteral("50"), {QStringLiteral("09"), QStringLiteral("10")});
         const QString text = m_db->connectionString();
-        m_proxy = std::make_unique<CommitCuttingProxy>(
-            ConnectionString::parse(text).valueOr(u"Port", QStringLiteral("5432")).toInt());
+        m_proxy = std::make_unique<CommitCuttingProxy>(serverPort(text));
         ASSERT_NE(m_proxy->port(), 0);
-        qputenv("JUNTAMESA_CONEXAO",
-                (text.section(QStringLiteral("Port="), 0, 0)
-                 + QStringLiteral("Port=%1;SSL Mode=disable;").arg(m_proxy->port())
-                 + text.section(QStringLiteral("Port="), 1).section(u';', 1))
-                    .toUtf8());
+        qputenv("JUNTAMESA_CONEXAO", throughProxy(text, m_proxy->port()).toUtf8());
         rdmJuntarMesa = new TrdmJuntarMesa;
         rdmJuntarMesa->adcJuntarMesa.setConnected(true);
     }
@@ -213,5 +226,146 @@ TEST_F(CutCommit, TheEntryKeptBeforeACutWriteFollowsWhatTheDatabaseHolds)
                   row.committed ? 1 : 0);
     }
 }
+
+// The real screen on PostgreSQL through the proxy, with our fiscal package: the first
+// confirmation's COMMIT reaches the server, its reply is lost and the server cannot be reached
+// to settle it, so the cashier is told to check the tables.
+class ResentConfirmation : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_proxy = std::make_unique<CommitCuttingProxy>(serverPort(db().connectionString()));
+        ASSERT_NE(m_proxy->port(), 0);
+        qputenv("JUNTAMESA_CONEXAO",
+                throughProxy(db().connectionString(), m_proxy->port()).toUtf8());
+        LogControleAcess = &LogControleAcessEntry;
+    }
+
+    void TearDown() override
+    {
+        closeFiscalConnection();
+        m_proxy.reset();
+        ScreenTest::TearDown();
+    }
+
+    static void select(TfrmJuntarMesa &form, const QStringList &tables)
+    {
+        for (const QString &table : tables) {
+            ASSERT_TRUE(form.cdsMesaVen.Locate(QStringLiteral("NRMESA"), table))
+                << table.toStdString();
+            click(form.sbtAdicionar);
+        }
+    }
+
+    // Confirms with the answer lost and the server out of reach; returns the operation id used.
+    QUuid confirmWithTheAnswerLost(TfrmJuntarMesa &form)
+    {
+        m_proxy->arm(Cut::AfterCommitSent);
+        m_proxy->refuseNewSessions(true);
+        click(form.sbtConfirmar);
+        m_proxy->refuseNewSessions(false);
+        EXPECT_TRUE(m_proxy->cutDone()) << "the write sent no COMMIT through the proxy";
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(recorder().texts().last().contains(
+            QStringLiteral("confira as mesas antes de tentar de novo")))
+            << recorder().texts().last().toStdString();
+        return form.m_operationId;
+    }
+
+    int count(const QString &sql) { return db().scalar(sql).toInt(); }
+
+    std::unique_ptr<CommitCuttingProxy> m_proxy;
+};
+
+TEST_P(ResentConfirmation, TheSameSelectionSentAgainIsFoundWrittenOnce)
+{
+    StoreBuilder store(db());
+    for (const char *table : {"01", "02", "03", "04"})
+        store.mesaOcupada(QString::fromLatin1(table));
+    store.grupo(QStringLiteral("50"), {QStringLiteral("09"), QStringLiteral("10")});
+    const struct
+    {
+        const char *name;
+        QString group; // empty: a new group
+        QStringList tables;
+        const char *written; // the rows the operation id wrote
+    } cases[] = {
+        {"a new group",
+         {},
+         {QStringLiteral("01"), QStringLiteral("02")},
+         "SELECT COUNT(*) FROM JUNCAOMESA WHERE OPERATIONID = '%1'"},
+        {"an addition",
+         QStringLiteral("50"),
+         {QStringLiteral("03"), QStringLiteral("04")},
+         "SELECT COUNT(*) FROM MESAJUNCAO WHERE NRJUNMESA = '50' AND OPERATIONID = '%1'"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const int groupsBefore = count(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA"));
+        recorder().clear();
+        recorder().answerNext(true);
+        recorder().answerNext(true);
+        QUuid operation;
+        bool closed = false;
+        openScreen(row.group, [&](TfrmJuntarMesa &form) {
+            select(form, row.tables);
+            operation = confirmWithTheAnswerLost(form);
+            click(form.sbtConfirmar);
+            closed = !form.isVisible();
+        });
+
+        EXPECT_TRUE(closed);
+        const QStringList texts = recorder().texts();
+        ASSERT_EQ(texts.size(), 4) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Agrupamento realizado com sucesso.")))
+            << texts.join(u'|').toStdString();
+        const QString id = operation.toString(QUuid::WithoutBraces);
+        EXPECT_EQ(count(QString::fromLatin1(row.written).arg(id)), row.group.isEmpty() ? 1 : 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")),
+                  groupsBefore + (row.group.isEmpty() ? 1 : 0));
+        closeFiscalConnection();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO WHERE "
+                                       "OPERATIONID = '%1'")
+                            .arg(id)),
+                  1);
+        EXPECT_TRUE(
+            AuditOutbox(AuditOutbox::directoryFor(qEnvironmentVariable("JUNTAMESA_CONEXAO")))
+                .isEmpty());
+    }
+}
+
+// Another table added after the lost answer is another write: a new operation id, which the data
+// service refuses, since the tables sent the first time are grouped now.
+TEST_P(ResentConfirmation, AChangedSelectionIsAnotherWrite)
+{
+    StoreBuilder store(db());
+    for (const char *table : {"01", "02", "03"})
+        store.mesaOcupada(QString::fromLatin1(table));
+    recorder().answerNext(true);
+    recorder().answerNext(true);
+    QUuid first;
+    QUuid second;
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        select(form, {QStringLiteral("01"), QStringLiteral("02")});
+        first = confirmWithTheAnswerLost(form);
+        select(form, {QStringLiteral("03")});
+        click(form.sbtConfirmar);
+        second = form.m_operationId;
+        EXPECT_TRUE(form.isVisible());
+    });
+
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(recorder().texts().last().contains(QStringLiteral("Agrupamento não gravado")))
+        << recorder().texts().last().toStdString();
+    EXPECT_EQ(db().rows(QStringLiteral("SELECT OPERATIONID FROM JUNCAOMESA")),
+              QList<QStringList> {{first.toString(QUuid::WithoutBraces)}});
+}
+
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, ResentConfirmation, ::testing::Values(Engine::PostgreSQL),
+                         engineName);
 
 } // namespace

@@ -9,9 +9,7 @@
 #include "client/TfrmJuntarMesa.h"
 #include "server/TrdmJuntarMesa.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QTest>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -24,18 +22,6 @@ PgTestCluster &cluster()
 {
     static PgTestCluster instance(QStringLiteral(PG_TEST_CLUSTER));
     return instance;
-}
-
-// Spins the screen's event loop until the condition holds or the deadline passes.
-bool eventually(const std::function<bool()> &condition, int milliseconds)
-{
-    QDeadlineTimer deadline(milliseconds);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
 }
 
 // Another terminal: the command line, a process of its own on the two-server string.

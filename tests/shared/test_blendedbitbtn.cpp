@@ -3,6 +3,7 @@
 #include "shared/controls/TBlendedBitBtn.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -373,6 +374,112 @@ TEST(ScreenButtonsSheetTest, RendersEachStateWithItsFill)
                                                      : button->fillColor();
         const QPoint fillSample(button->x() + 2, button->geometry().center().y());
         EXPECT_EQ(image.pixelColor(fillSample), expected) << "button at " << button->x();
+    }
+}
+
+// A picture taken from the cache paints the pixels its drawing paints, on every background,
+// state and pixel ratio, at whole and at half pixels.
+TEST(ButtonPictureCacheTest, CachedPicturesPaintTheDrawingsPixels)
+{
+    const QColor backgrounds[] = {ScreenColors::white, Qt::black, ScreenColors::disabledFill,
+                                  ScreenColors::accent, Qt::transparent};
+    for (const PictureCase &picture : pictureCases) {
+        for (const bool enabled : {true, false}) {
+            for (const qreal ratio : {1.0, 2.0, 1.5}) {
+                for (const QColor &background : backgrounds) {
+                    for (const QPointF at : {QPointF(3, 2), QPointF(3.5, 2)}) {
+                        const auto render = [&](bool cached) {
+                            QImage image(QSize(40, 40) * ratio,
+                                         QImage::Format_ARGB32_Premultiplied);
+                            image.setDevicePixelRatio(ratio);
+                            image.fill(background);
+                            QPainter painter(&image);
+                            const QRectF box(at, QSizeF(34, 34));
+                            if (cached)
+                                drawButtonPicture(painter, box, picture.symbol, enabled,
+                                                  background);
+                            else
+                                paintButtonPicture(painter, box, picture.symbol, enabled);
+                            return image;
+                        };
+                        for (int pass = 0; pass < 2; ++pass) { // rendered, then from the cache
+                            EXPECT_EQ(render(true), render(false))
+                                << picture.name << (enabled ? " enabled" : " disabled") << " at "
+                                << ratio << "x on " << background.name().toStdString() << " at x "
+                                << at.x();
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Buttons look the same with their symbols' cached pictures as with the drawings, in every
+// state, over a parent of another colour: the screen's round and confirm buttons, and a circle
+// no larger than its picture, whose corners the picture's backdrop must leave alone.
+TEST(ButtonPictureCacheTest, ButtonsLookAsWithTheDrawings)
+{
+    struct Case
+    {
+        const char *name;
+        ButtonShape shape;
+        QSize size;
+        ButtonSymbol symbol;
+        QColor fill;
+        QString caption;
+    };
+    const Case cases[] = {
+        {"round",
+         ButtonShape::Circle,
+         {49, 46},
+         ButtonSymbol::DoubleArrowLeft,
+         ScreenColors::white,
+         {}},
+        {"confirm",
+         ButtonShape::RoundRect,
+         {95, 61},
+         ButtonSymbol::Check,
+         ScreenColors::confirmFill,
+         QStringLiteral("C&onfirmar")},
+        {"tight_circle",
+         ButtonShape::Circle,
+         {34, 34},
+         ButtonSymbol::ArrowUp,
+         ScreenColors::disabledFill,
+         {}},
+    };
+    for (const Case &c : cases) {
+        for (int state = 0; state < 3; ++state) {
+            QImage images[2];
+            for (const bool cached : {true, false}) {
+                QWidget parent;
+                parent.setAutoFillBackground(true);
+                parent.setPalette(QPalette(ScreenColors::accent));
+                parent.resize(100, 70);
+                auto *button = new TBlendedBitBtn(&parent);
+                button->setShape(c.shape);
+                button->setGeometry(QRect(QPoint(1, 2), c.size));
+                button->setFillColor(c.fill);
+                button->setPressedFillColor(Qt::black);
+                button->setDisabledFillColor(ScreenColors::white);
+                button->setText(c.caption);
+                if (cached) {
+                    button->setSymbol(c.symbol);
+                } else {
+                    button->setPicture([&c](QPainter &painter, const QRectF &box) {
+                        paintButtonPicture(painter, box, c.symbol, true);
+                    });
+                    button->setDisabledPicture([&c](QPainter &painter, const QRectF &box) {
+                        paintButtonPicture(painter, box, c.symbol, false);
+                    });
+                }
+                button->setDown(state == 1);
+                button->setEnabled(state != 2);
+                images[cached] = parent.grab().toImage();
+            }
+            EXPECT_EQ(images[true], images[false]) << c.name << " in state " << state;
+        }
     }
 }
 

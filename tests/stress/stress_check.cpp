@@ -198,12 +198,20 @@ public:
             for (const QString &table : *it)
                 m_groupOf.insert(table, it.key());
         }
+        QList<AttemptRecord> unknown;
         for (const AttemptRecord &r : std::as_const(m_history.results)) {
             if (r.outcome == QStringLiteral("success") || auditFailedAfterWrite(r))
                 m_successes.append(r);
+            else if (outcomeUnknown(r))
+                unknown.append(r);
             if (auditEntryLost(r))
                 m_unaudited.insert({r.terminal, r.attempt});
         }
+        const int settled = settleUnknownOutcomes(unknown);
+        if (settled > 0)
+            std::printf("  (%d answers of unknown outcome were writes that committed, each with "
+                        "its one audit entry)\n",
+                        settled);
         if (!m_unaudited.isEmpty())
             std::printf("  (%d groupings were written but their audit entry could be neither "
                         "written nor kept; the screen said so)\n",
@@ -262,6 +270,69 @@ private:
             && std::any_of(r.messages.cbegin(), r.messages.cend(), [](const ShownText &m) {
                    return m.texto.contains(QStringLiteral("registro de auditoria"));
                });
+    }
+
+    // The write's COMMIT was sent and its reply lost, and the terminal could not learn whether
+    // it committed: the screen told the cashier to check the tables.
+    static bool outcomeUnknown(const AttemptRecord &r)
+    {
+        return r.outcome == QStringLiteral("error")
+            && std::any_of(r.messages.cbegin(), r.messages.cend(), [](const ShownText &m) {
+                   return m.texto.contains(QStringLiteral("A confirmação da gravação não chegou"));
+               });
+    }
+
+    // An answer of unknown outcome counts as a success only where its write is in the database
+    // and one audit entry of its terminal that no success took names the tables it grouped:
+    // its tables are in the group it added to, or all in one group of the run that no success
+    // created (now, or when the floor freed it after the confirmation). Any other entry of it
+    // stays an entry without a success, and any other group of it fails the counts. Returns how
+    // many it counted.
+    int settleUnknownOutcomes(const QList<AttemptRecord> &unknown)
+    {
+        QList<AuditRow> left = m_db.groupingAudit(m_baseline.auditSeq);
+        for (const AttemptRecord &r : std::as_const(m_successes)) {
+            const auto taken = matchingEntry(left, r);
+            if (taken != left.end())
+                left.erase(taken);
+        }
+        int settled = 0;
+        for (AttemptRecord r : unknown) {
+            const auto entry = matchingEntry(left, r);
+            if (entry == left.end())
+                continue;
+            const QSet<QString> logged = tablesIn(entry->detalhe);
+            if (r.kind != QStringLiteral("add"))
+                r.group = newGroupHolding(logged, r.confirmedMs);
+            if (r.group.isEmpty() || !membersOf(r.group).contains(logged))
+                continue;
+            left.erase(entry);
+            m_successes.append(r);
+            ++settled;
+        }
+        return settled;
+    }
+
+    QString newGroupHolding(const QSet<QString> &tables, qint64 confirmedMs) const
+    {
+        QSet<QString> created;
+        for (const AttemptRecord &r : m_successes) {
+            if (r.kind == QStringLiteral("new"))
+                created.insert(r.group);
+        }
+        const auto holds = [&](const QString &group) {
+            return !group.isEmpty() && !m_baseline.groups.contains(group)
+                && !created.contains(group) && membersOf(group).contains(tables);
+        };
+        const QString now = m_groupOf.value(*tables.cbegin());
+        if (holds(now))
+            return now;
+        QString found;
+        for (auto it = m_freedAt.cbegin(); it != m_freedAt.cend(); ++it) {
+            if (holds(it.key()) && *it > confirmedMs && (found.isEmpty() || *it < m_freedAt[found]))
+                found = it.key();
+        }
+        return found;
     }
 
     // The one excuse for a missing entry: the terminal could neither write it nor keep it in its
@@ -431,15 +502,7 @@ private:
         QStringList faults;
         for (const AttemptRecord &r : m_successes) {
             const bool pending = m_unaudited.contains({r.terminal, r.attempt});
-            const QString groupText = QStringLiteral("nº %1 ").arg(r.group);
-            const QStringList listed = r.tableNumbers();
-            const QSet<QString> sent(listed.cbegin(), listed.cend());
-            // The entry names the tables that joined: some or all of those the screen sent.
-            const auto match = std::find_if(entries.begin(), entries.end(), [&](const AuditRow &a) {
-                const QSet<QString> logged = tablesIn(a.detalhe);
-                return a.caixa == caixaOf(r) && !logged.isEmpty() && sent.contains(logged)
-                    && (r.kind == QStringLiteral("new") || a.detalhe.contains(groupText));
-            });
+            const auto match = matchingEntry(entries, r);
             if (match != entries.end())
                 entries.erase(match);
             else if (!pending)
@@ -449,6 +512,20 @@ private:
             faults.append(QStringLiteral("audit entry of caixa %1 without a success: %2")
                               .arg(a.caixa, a.detalhe));
         return faults;
+    }
+
+    // The first entry of the attempt's terminal that names the tables that joined: some or all
+    // of those the screen sent, and for an addition the group added to.
+    static QList<AuditRow>::iterator matchingEntry(QList<AuditRow> &entries, const AttemptRecord &r)
+    {
+        const QString groupText = QStringLiteral("nº %1 ").arg(r.group);
+        const QStringList listed = r.tableNumbers();
+        const QSet<QString> sent(listed.cbegin(), listed.cend());
+        return std::find_if(entries.begin(), entries.end(), [&](const AuditRow &a) {
+            const QSet<QString> logged = tablesIn(a.detalhe);
+            return a.caixa == caixaOf(r) && !logged.isEmpty() && sent.contains(logged)
+                && (r.kind == QStringLiteral("new") || a.detalhe.contains(groupText));
+        });
     }
 
     // The table numbers of an entry's text: each is followed by "_".

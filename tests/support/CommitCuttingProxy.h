@@ -55,6 +55,9 @@ public:
     // The next COMMIT of any session is cut this way, once.
     void arm(Cut cut) { m_cut = cut; }
     bool cutDone() const { return m_cutDone; }
+    // While set, each new session is closed as soon as it is accepted, as a server that went
+    // away does; the sessions already open go on.
+    void refuseNewSessions(bool refuse) { m_refusing = refuse; }
 
 private:
     static sockaddr_in loopback(int port)
@@ -72,6 +75,10 @@ private:
             const int client = ::accept(m_listener, nullptr, nullptr);
             if (client < 0)
                 return;
+            if (m_refusing) {
+                ::close(client);
+                continue;
+            }
             std::lock_guard lock(m_mutex);
             m_sessions.emplace_back([this, client] { pump(client); });
         }
@@ -167,6 +174,7 @@ private:
     std::atomic<bool> m_stopping {false};
     std::atomic<Cut> m_cut {Cut::None};
     std::atomic<bool> m_cutDone {false};
+    std::atomic<bool> m_refusing {false};
     std::thread m_acceptor;
     std::mutex m_mutex;
     std::vector<std::thread> m_sessions;

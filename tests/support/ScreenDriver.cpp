@@ -4,8 +4,10 @@
 #include "client/UnitState.h"
 #include "package/JuntaMesa.h"
 #include "platform/ClientDataSet.h"
+#include "platform/ScreenWait.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -30,7 +32,9 @@ ScreenRun driveWindow(const std::function<void()> &entry, const std::function<QW
               if (!poll->alive || poll->ran)
                   return;
               QWidget *window = current();
-              if (window && window->isVisible() && QApplication::activeWindow() == window) {
+              // As a cashier, the script starts once the screen waits for nothing but them.
+              if (window && window->isVisible() && QApplication::activeWindow() == window
+                  && !ScreenWait::active()) {
                   poll->ran = true;
                   script(*window);
                   if (QWidget *left = current(); left && left->isVisible())
@@ -95,6 +99,17 @@ QStringList tablesOf(ClientDataSet &dataSet)
     for (int row = 0; row < dataSet.RecordCount(); ++row)
         tables.append(dataSet.value(row, column).toString());
     return tables;
+}
+
+bool eventually(const std::function<bool()> &condition, int milliseconds)
+{
+    QDeadlineTimer deadline(milliseconds);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
 }
 
 } // namespace juntamesa::testing

@@ -44,4 +44,7 @@ void click(QWidget *button);
 // The table numbers of a client data set, in its order; its current row stays.
 QStringList tablesOf(ClientDataSet &dataSet);
 
+// Spins the event loop until the condition holds or the deadline passes.
+bool eventually(const std::function<bool()> &condition, int milliseconds = 15000);
+
 } // namespace juntamesa::testing

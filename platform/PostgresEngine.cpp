@@ -1,0 +1,76 @@
+#include "platform/PostgresEngine.h"
+
+#include "platform/AdoConnection.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+#include <libpq-fe.h>
+#include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace juntamesa {
+
+const PostgresEngine &PostgresEngine::instance()
+{
+    static const PostgresEngine engine;
+    return engine;
+}
+
+QStringList PostgresEngine::waitLimitStatements(int seconds) const
+{
+    return {QStringLiteral("SET lock_timeout = %1").arg(seconds * 1000),
+            QStringLiteral("SET statement_timeout = %1").arg(seconds * 1000)};
+}
+
+void PostgresEngine::setUpSession(AdoConnection &connection) const
+{
+    connection.execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
+}
+
+// PQcancel waits for the server's answer. Shutting the socket ends the wait of a statement whose
+// server answers nothing at all.
+DatabaseEngine::NativeCancel PostgresEngine::nativeCancel(const QSqlDatabase &db) const
+{
+    PGconn *pg = nativePostgres(db);
+    if (!pg)
+        return {};
+    std::shared_ptr<PGcancel> cancel(PQgetCancel(pg), PQfreeCancel);
+    if (!cancel)
+        return {};
+    const int socket = PQsocket(pg);
+    return {[cancel] {
+                char message[256];
+                PQcancel(cancel.get(), message, sizeof message);
+            },
+            true, [socket] { ::shutdown(socket, SHUT_RDWR); }};
+}
+
+// A server that ended an idle session (a restart, a terminated backend) has closed its socket or
+// sent its last message: the socket reads without waiting, and libpq notices the end on reading
+// it, after the messages before it (a warning, notifications).
+bool PostgresEngine::sessionEnded(const QSqlDatabase &db) const
+{
+    PGconn *pg = nativePostgres(db);
+    if (!pg)
+        return false;
+    for (int read = 0; read < 4 && PQstatus(pg) != CONNECTION_BAD; ++read) {
+        pollfd socket {PQsocket(pg), POLLIN, 0};
+        if (::poll(&socket, 1, 0) <= 0 || (socket.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+            break;
+        PQconsumeInput(pg);
+    }
+    return PQstatus(pg) == CONNECTION_BAD;
+}
+
+pg_conn *nativePostgres(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    // Qt names the handle after the struct behind libpq's PGconn.
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+} // namespace juntamesa

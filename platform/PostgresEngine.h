@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/DatabaseEngine.h"
+
+struct pg_conn;
+
+namespace juntamesa {
+
+// PostgreSQL, through libpq (Qt's PostgreSQL driver) or through ODBC; the native cancel and the
+// notice of a lost session need libpq's connection.
+class PostgresEngine final : public DatabaseEngine
+{
+public:
+    static const PostgresEngine &instance();
+
+    bool serves(QSqlDriver::DbmsType type) const override { return type == QSqlDriver::PostgreSQL; }
+    Dialect dialect() const override { return Dialect::PostgreSQL; }
+    QString name() const override { return QStringLiteral("PostgreSQL"); }
+    const QString &textOf(const DialectTexts &texts) const override { return texts.postgresql; }
+    ChangeSignal changeSignal() const override { return ChangeSignal::Notifications; }
+    QStringList waitLimitStatements(int seconds) const override;
+    void setUpSession(AdoConnection &connection) const override;
+    bool lowerCaseNames() const override { return true; }
+    NativeCancel nativeCancel(const QSqlDatabase &db) const override;
+    bool sessionEnded(const QSqlDatabase &db) const override;
+    QString schemaName() const override { return QStringLiteral("postgresql"); }
+
+private:
+    PostgresEngine() = default;
+};
+
+// The libpq connection of a connection of Qt's PostgreSQL driver; null for any other.
+pg_conn *nativePostgres(const QSqlDatabase &db);
+
+} // namespace juntamesa
