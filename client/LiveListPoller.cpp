@@ -3,11 +3,22 @@
 #include "client/LiveListRules.h"
 #include "client/ScreenCursor.h"
 #include "platform/ScreenWait.h"
+#include "server/TrdmJuntarMesa.h"
 
 #include <QApplication>
 #include <QWidget>
 
 namespace juntamesa {
+
+namespace {
+
+quint64 sessionsOpened()
+{
+    const TrdmJuntarMesa *dm = rdmJuntarMesa;
+    return dm ? dm->adcJuntarMesa.sessionsOpened() : 0;
+}
+
+} // namespace
 
 LiveListPoller::LiveListPoller(QWidget *screen)
     : QObject(screen)
@@ -39,7 +50,7 @@ void LiveListPoller::stop()
 void LiveListPoller::setInterval(std::chrono::milliseconds interval)
 {
     m_interval = interval;
-    m_timer.setInterval(nextLookDelay(m_interval, m_failures));
+    m_timer.setInterval(m_interval);
 }
 
 // The screen is what the cashier is working in only while nothing stands above it and it waits
@@ -52,14 +63,24 @@ bool LiveListPoller::screenWaits() const
 
 void LiveListPoller::look()
 {
-    if (!m_timer.isActive() || m_looking || screenWaits())
+    if (!m_timer.isActive() || m_looking || screenWaits() || backingOff())
         return;
     m_looking = true;
     report(m_reader.poll(m_filial, m_loja));
     // A reconnected session hears nothing until it subscribes again.
     m_listener.listen(m_filial, m_loja);
-    m_timer.setInterval(nextLookDelay(m_interval, m_failures));
+    if (m_failures > 0) {
+        m_backOff.setRemainingTime(nextLookDelay(m_interval, m_failures));
+        m_sessionAtFailure = sessionsOpened();
+    }
     m_looking = false;
+}
+
+// After failed looks the next one waits longer, but not once the screen's own call (a
+// confirmation) has opened a new session: the server is back and the lists may be stale.
+bool LiveListPoller::backingOff() const
+{
+    return m_failures > 0 && !m_backOff.hasExpired() && sessionsOpened() == m_sessionAtFailure;
 }
 
 void LiveListPoller::report(const AvailableTablesPoll &poll)

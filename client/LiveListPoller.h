@@ -3,6 +3,7 @@
 #include "server/AvailableTablesPoll.h"
 #include "server/TableChangeNotice.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
@@ -22,7 +23,8 @@ struct LiveListUpdate
 // Keeps the open screen's lists following the database: looks at the store's available tables
 // every interval, at once when a write of ours is announced, and reports what changed. It never
 // looks while the screen waits for something else (a message box above it, the hourglass, a call
-// in flight), and waits longer after each failed look.
+// in flight), and waits longer after each failed look, unless a call of the screen's own has
+// meanwhile found the server again.
 class LiveListPoller : public QObject
 {
     Q_OBJECT
@@ -48,6 +50,7 @@ private:
     void look();
     bool screenWaits() const;
     void report(const AvailableTablesPoll &poll);
+    bool backingOff() const;
 
     QWidget *m_screen;
     QTimer m_timer;
@@ -58,6 +61,8 @@ private:
     std::optional<QList<AvailableTable>> m_last; // the tables of the last read
     std::chrono::milliseconds m_interval;
     int m_failures = 0;
+    QDeadlineTimer m_backOff; // while looks fail: when the next one is due
+    quint64 m_sessionAtFailure = 0; // the data module's session count at the last failed look
     bool m_looking = false;
 };
 

@@ -307,6 +307,7 @@ void AdoConnection::open()
         close();
         throw;
     }
+    ++m_sessionsOpened;
 }
 
 // The password value of every "Password=..." or "PWD=..." a driver echoes, quoted or not; the

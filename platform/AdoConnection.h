@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -95,6 +96,9 @@ public:
     bool inTransaction() const { return m_inTransaction; }
     // True from the commit of a transaction until the next one begins or the connection closes.
     bool lastTransactionCommitted() const { return m_committed; }
+    // How many sessions have been opened so far; readable from any thread, so that a screen can
+    // tell that a call of its own has found the server again.
+    quint64 sessionsOpened() const { return m_sessionsOpened.load(); }
 
     QueryWatchdog &watchdog() { return m_watchdog; }
 
@@ -159,6 +163,7 @@ private:
     bool m_lost = false;
     bool m_inTransaction = false;
     bool m_committed = false;
+    std::atomic<quint64> m_sessionsOpened {0};
     QList<AdoStatement *> m_statements;
     std::unique_ptr<SessionState> m_sessionState;
     std::shared_ptr<PendingCancels> m_pendingCancels;

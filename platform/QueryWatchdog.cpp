@@ -25,21 +25,21 @@ void QueryWatchdog::setAbandon(Action abandon)
     m_abandon = std::move(abandon);
 }
 
-// Statements follow each other quickly; the thread is woken only when it sleeps without a
-// deadline. Otherwise it wakes at the deadline it has and then looks at the current one, which
-// is never earlier.
+// Statements follow each other quickly; the thread is woken only when the new deadline comes
+// before the one it sleeps until (none, when idle). Otherwise it wakes at its own deadline and
+// then looks at the current one.
 void QueryWatchdog::arm(std::chrono::seconds limit)
 {
     bool wake = false;
     {
         std::lock_guard lock(m_mutex);
-        m_deadline = std::chrono::steady_clock::now() + limit;
+        m_deadline = Clock::now() + limit;
         m_stage = Stage::Cancel;
         m_fired = false;
         m_abandoned = false;
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
-        wake = m_idle;
+        wake = m_deadline < m_sleepsUntil;
     }
     if (wake)
         m_wake.notify_all();
@@ -56,14 +56,13 @@ void QueryWatchdog::run()
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         if (m_stage == Stage::Idle) {
-            m_idle = true;
+            m_sleepsUntil = Clock::time_point::max();
             m_wake.wait(lock);
-            m_idle = false;
             continue;
         }
-        const auto deadline = m_deadline;
-        if (m_wake.wait_until(lock, deadline) == std::cv_status::timeout && m_stage != Stage::Idle
-            && std::chrono::steady_clock::now() >= m_deadline)
+        m_sleepsUntil = m_deadline;
+        if (m_wake.wait_until(lock, m_sleepsUntil) == std::cv_status::timeout
+            && m_stage != Stage::Idle && Clock::now() >= m_deadline)
             act();
     }
 }
@@ -74,7 +73,7 @@ void QueryWatchdog::act()
     if (m_stage == Stage::Cancel) {
         m_fired = true;
         m_stage = m_abandon ? Stage::Abandon : Stage::Idle;
-        m_deadline = std::chrono::steady_clock::now() + AbandonGrace;
+        m_deadline = Clock::now() + AbandonGrace;
         if (m_cancel)
             m_cancel();
     } else {

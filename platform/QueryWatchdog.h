@@ -47,6 +47,7 @@ public:
     };
 
 private:
+    using Clock = std::chrono::steady_clock;
     enum class Stage { Idle, Cancel, Abandon };
 
     void arm(std::chrono::seconds limit);
@@ -59,12 +60,12 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::thread m_thread;
-    std::chrono::steady_clock::time_point m_deadline;
+    Clock::time_point m_deadline;
     Stage m_stage = Stage::Idle;
     bool m_fired = false;
     bool m_abandoned = false;
     bool m_stop = false;
-    bool m_idle = false; // the thread waits with no deadline
+    Clock::time_point m_sleepsUntil = Clock::time_point::max(); // max: waits with no deadline
 };
 
 } // namespace juntamesa

@@ -50,13 +50,7 @@ protected:
         });
     }
 
-    QString seat(const QString &sale, const QString &item)
-    {
-        return db().scalar(
-            QStringLiteral("SELECT NRLUGARMESA FROM ITCOMANDAVEN WHERE NRVENDAREST = '%1' "
-                           "AND NRPRODCOMVEN = '%2'")
-                .arg(sale, item));
-    }
+    QString seat(const QString &sale, const QString &item) { return itemSeat(db(), sale, item); }
 
     QString groupOf(const QString &table)
     {

@@ -44,13 +44,7 @@ QByteArray binaryContext(bool withRow)
 class HostileContext : public ScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
-    }
+    void arrange(StoreBuilder &store) override { store.mesasOcupadas({"01", "02"}); }
 
     // The host is as before the call: nothing of the screen left, its pointer given back.
     void expectHostUnharmed(const char *why)

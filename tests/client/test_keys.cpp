@@ -46,16 +46,7 @@ struct KeyCase
 class Keys : public ScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        StoreBuilder(db())
-            .mesaOcupada(QStringLiteral("01"))
-            .mesaOcupada(QStringLiteral("02"))
-            .mesaOcupada(QStringLiteral("03"));
-    }
+    void arrange(StoreBuilder &store) override { store.mesasOcupadas({"01", "02", "03"}); }
 
     int groupCount()
     {

@@ -97,16 +97,7 @@ private:
 class ScreenLayout : public ScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        StoreBuilder(db())
-            .mesaOcupada(QStringLiteral("01"))
-            .mesaOcupada(QStringLiteral("02"))
-            .mesaOcupada(QStringLiteral("03"));
-    }
+    void arrange(StoreBuilder &store) override { store.mesasOcupadas({"01", "02", "03"}); }
 
     // Opens a new group's screen, focus on the list of tables to group, and runs the script.
     void onScreen(const std::function<void(TfrmJuntarMesa &)> &script)

@@ -87,12 +87,9 @@ void expectFitsAndCentred(QWidget &window, const char *name)
 class Scale : public ScreenTest
 {
 protected:
-    void SetUp() override
+    void arrange(StoreBuilder &store) override
     {
-        ScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
+        store.mesasOcupadas({"01", "02"});
         std::printf("scale %s, screen %dx%d\n", qgetenv("QT_SCALE_FACTOR").constData(),
                     availableArea().width(), availableArea().height());
     }

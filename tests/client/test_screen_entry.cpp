@@ -21,13 +21,7 @@ namespace {
 class ScreenEntry : public ScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
-    }
+    void arrange(StoreBuilder &store) override { store.mesasOcupadas({"01", "02"}); }
 };
 
 TEST_P(ScreenEntry, TwoCallsInARowEachBuildTheirOwnFormAndDataModule)

@@ -65,18 +65,10 @@ QString currentOf(ClientDataSet &list)
 class Moves : public ScreenTest
 {
 protected:
-    void SetUp() override
+    // 06's open sale carries an advance payment.
+    void arrange(StoreBuilder &store) override
     {
-        ScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        // 06's open sale carries an advance payment.
-        StoreBuilder(db())
-            .mesaOcupada(QStringLiteral("02"))
-            .mesaOcupada(QStringLiteral("01"))
-            .mesaOcupada(QStringLiteral("03"))
-            .mesaOcupada(QStringLiteral("06"))
-            .adiantamento(QStringLiteral("V06"));
+        store.mesasOcupadas({"02", "01", "03", "06"}).adiantamento(QStringLiteral("V06"));
     }
 
     void check(const MoveCase &c)
@@ -280,14 +272,9 @@ void pressOnScreen(TfrmJuntarMesa &form, Qt::Key key)
 class Picking : public ScreenTest
 {
 protected:
-    void SetUp() override
+    void arrange(StoreBuilder &store) override
     {
-        ScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        StoreBuilder store(db());
-        for (const char *table : {"12", "02", "105", "7", "05"})
-            store.mesaOcupada(QString::fromLatin1(table));
+        store.mesasOcupadas({"12", "02", "105", "7", "05"});
     }
 };
 
@@ -447,12 +434,8 @@ TEST_P(Moves, ATapIsAClickAndADoubleTapMovesTheTable)
 class LongList : public ScreenTest
 {
 protected:
-    void SetUp() override
+    void arrange(StoreBuilder &store) override
     {
-        ScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        StoreBuilder store(db());
         for (int n = 1; n <= 44; ++n)
             store.mesaOcupada(QStringLiteral("%1").arg(n, 2, 10, QChar(u'0')));
     }

@@ -72,16 +72,30 @@ TEST_P(DataModule, ReadsHoldNoLockBetweenCalls)
         << "the next read sees the other terminal's write";
 }
 
-// A query that outlives its time limit is cancelled with a clear text; commands have none.
+// A query that outlives its own time limit is cancelled with a clear text, even when the
+// statement before it left the watchdog waiting for the session's much longer limit: the slow
+// query would end by itself long before that limit.
 TEST_P(DataModule, QueriesAreCancelledAfterTheirTimeLimit)
 {
     if (GetParam() == Engine::Odbc)
         GTEST_SKIP() << "the ODBC driver offers no cancel to the watchdog";
-    const QString slow = GetParam() == Engine::SQLite
+    const bool sqlite = GetParam() == Engine::SQLite;
+    const QString earlier = sqlite
+        ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT "
+                         "200000) SELECT COUNT(*) FROM n")
+        : QStringLiteral("SELECT pg_sleep(0.5)");
+    const QString slow = sqlite
         ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
                          "SELECT COUNT(*) FROM n")
         : QStringLiteral("SELECT pg_sleep(30)");
-    AdoQuery query(rdmJuntarMesa->adcJuntarMesa, slow, std::chrono::seconds {1});
+    delete rdmJuntarMesa;
+    qputenv("JUNTAMESA_CONEXAO",
+            (db().connectionString() + QStringLiteral(";Command Timeout=120")).toUtf8());
+    rdmJuntarMesa = new TrdmJuntarMesa;
+    AdoConnection &connection = rdmJuntarMesa->adcJuntarMesa;
+    connection.setConnected(true);
+    AdoQuery(connection, earlier).open();
+    AdoQuery query(connection, slow, std::chrono::seconds {1});
     try {
         query.open();
         FAIL() << "the query was not cancelled";

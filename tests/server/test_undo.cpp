@@ -30,13 +30,7 @@ protected:
 
     QStringList seats() { return itemSeats(db()); }
 
-    QString seat(const QString &sale, const QString &item)
-    {
-        return db().scalar(
-            QStringLiteral("SELECT NRLUGARMESA FROM ITCOMANDAVEN WHERE NRVENDAREST = '%1' "
-                           "AND NRPRODCOMVEN = '%2'")
-                .arg(sale, item));
-    }
+    QString seat(const QString &sale, const QString &item) { return itemSeat(db(), sale, item); }
 
     QString count(const QString &table)
     {

@@ -6,6 +6,8 @@
 // live lists refresh under the cashier and a screen stays open through a server outage.
 // The database comes from JUNTAMESA_CONEXAO; the terminal context file lies in a folder of its
 // own (branch 0001, store 01).
+// An exception that escapes the screen's error handler (or the script) ends the terminal at once
+// with status 3, naming the receiver and the event it left.
 #include "RecordingMessageService.h"
 #include "ScreenDriver.h"
 #include "StressLog.h"
@@ -27,6 +29,7 @@
 #include <QTest>
 #include <QThread>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 using namespace juntamesa;
@@ -317,7 +320,11 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv, [](const QString &report) {
+        std::fprintf(stderr, "stress_terminal: %s\n", qPrintable(report));
+        std::fflush(stderr);
+        std::_Exit(3);
+    });
     try {
         const Options options = parseOptions(QCoreApplication::arguments());
         QTemporaryDir folder;

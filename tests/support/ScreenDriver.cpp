@@ -8,11 +8,47 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QMetaEnum>
 #include <QTest>
 #include <QTimer>
 #include <memory>
 
 namespace juntamesa::testing {
+
+namespace {
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("an exception of an unknown type");
+    }
+}
+
+} // namespace
+
+GuardedApplication::GuardedApplication(int &argc, char **argv, Reaction reaction)
+    : QApplication(argc, argv), m_reaction(std::move(reaction))
+{
+}
+
+bool GuardedApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        const char *type = QMetaEnum::fromType<QEvent::Type>().valueToKey(event->type());
+        m_reaction(QStringLiteral("an exception left an event handler (%1 \"%2\", event %3): %4")
+                       .arg(QString::fromLatin1(receiver->metaObject()->className()),
+                            receiver->objectName(),
+                            type ? QString::fromLatin1(type) : QString::number(event->type()),
+                            describe(std::current_exception())));
+        return true;
+    }
+}
 
 ScreenRun driveWindow(const std::function<void()> &entry, const std::function<QWidget *()> &current,
                       const std::function<void(QWidget &)> &script,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QString>
 #include <QStringList>
 #include <Qt>
@@ -13,6 +14,22 @@ class TfrmJuntarMesa;
 } // namespace juntamesa
 
 namespace juntamesa::testing {
+
+// The test programs' application: an exception that reaches Qt's event dispatch is caught there
+// and handed to the reaction with the receiver and the event it left, instead of unwinding Qt's
+// frames half-way and crashing later, far from its cause. Whatever reaches it escaped the
+// screen's one error handler: a fault of the screen, or of the test's script.
+class GuardedApplication : public QApplication
+{
+public:
+    using Reaction = std::function<void(const QString &report)>;
+
+    GuardedApplication(int &argc, char **argv, Reaction reaction);
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    Reaction m_reaction;
+};
 
 // How one opening of the screen ended.
 struct ScreenRun

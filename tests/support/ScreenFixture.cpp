@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "StoreBuilder.h"
 #include "client/TfrmJuntarMesa.h"
 #include "shared/fiscal/FiscalServices.h"
 #include "shared/terminal/TerminalContextPath.h"
@@ -94,6 +95,8 @@ void ScreenTest::SetUp()
     m_recorder = std::make_unique<ScreenRecorder>();
     setTerminalContextDirectory(m_folder.path());
     writeContext();
+    StoreBuilder store(*m_db);
+    arrange(store);
 }
 
 void ScreenTest::TearDown()
@@ -137,7 +140,8 @@ int runScreenTests(int argc, char **argv)
     // JUNTAMESA_TEST_PLATFORM picks another platform (a screen of a given size, a real display).
     const QByteArray platform = qgetenv("JUNTAMESA_TEST_PLATFORM");
     qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
-    QApplication application(argc, argv);
+    GuardedApplication application(
+        argc, argv, [](const QString &report) { ADD_FAILURE() << report.toStdString(); });
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

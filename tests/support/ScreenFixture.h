@@ -13,6 +13,8 @@
 
 namespace juntamesa::testing {
 
+class StoreBuilder;
+
 using ShownMessage = RecordedMessage;
 
 // Stands in for the operator and the fiscal package while it lives: answers questions from a
@@ -64,6 +66,9 @@ protected:
     TestDatabase &db() { return *m_db; }
     ScreenRecorder &recorder() { return *m_recorder; }
     QString contextFolder() const { return m_folder.path(); }
+
+    // The store every test of the fixture starts from; arranged only when the database is there.
+    virtual void arrange(StoreBuilder &) { }
 
     void writeContext(const TerminalContext &context = testTerminal());
     void writeContextBytes(const QByteArray &bytes);

@@ -3,6 +3,7 @@
 #include "DatabaseFixture.h"
 
 #include <QStringList>
+#include <initializer_list>
 
 namespace juntamesa::testing {
 
@@ -93,6 +94,14 @@ public:
         return *this;
     }
 
+    // Occupied tables with the defaults above, in the order given.
+    StoreBuilder &mesasOcupadas(std::initializer_list<const char *> numbers)
+    {
+        for (const char *nr : numbers)
+            mesaOcupada(QString::fromLatin1(nr));
+        return *this;
+    }
+
     // The party the seat tests group: 01 seats 4 (items on seats 01 and 02), 02 has items on
     // 01, 01 and 02, 03 one on 01.
     StoreBuilder &partyOfThree()
@@ -129,6 +138,14 @@ inline QStringList itemSeats(TestDatabase &db)
                                 "ORDER BY NRVENDAREST, NRPRODCOMVEN")))
         result.append(row[0] + u'/' + row[1] + u'=' + row[2]);
     return result;
+}
+
+// The seat of one item of a sale.
+inline QString itemSeat(TestDatabase &db, const QString &sale, const QString &item)
+{
+    return db.scalar(QStringLiteral("SELECT NRLUGARMESA FROM ITCOMANDAVEN WHERE NRVENDAREST = '%1' "
+                                    "AND NRPRODCOMVEN = '%2'")
+                         .arg(sale, item));
 }
 
 // The seats of the party of three as it sits down, and once all three are grouped.
