@@ -233,12 +233,17 @@ IdleCost idleScreen(const QString &connectionString, int seconds)
     qputenv("JUNTAMESA_CONEXAO", connectionString.toUtf8());
     IdleCost cost;
     bool measured = false;
+    std::string error; // no exception crosses the event loop
     std::function<void()> watch = [&] {
         TfrmJuntarMesa *form = frmJuntarMesa;
         if (form && form->isVisible() && QApplication::activeWindow() == form
             && form->cdsMesaVen.Active()) {
-            cost = measureOpenScreen(*form, connectionString, seconds);
-            measured = true;
+            try {
+                cost = measureOpenScreen(*form, connectionString, seconds);
+                measured = true;
+            } catch (const std::exception &e) {
+                error = e.what();
+            }
             form->close();
             return;
         }
@@ -246,6 +251,8 @@ IdleCost idleScreen(const QString &connectionString, int seconds)
     };
     QTimer::singleShot(0, qApp, watch);
     CriaJuntaMesa(QString());
+    if (!error.empty())
+        throw std::runtime_error(error);
     if (!measured)
         throw std::runtime_error("the screen never became active");
     return cost;
