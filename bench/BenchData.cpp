@@ -63,52 +63,105 @@ QString withDatabase(const QString &connectionString, const QString &database)
     return result + QStringLiteral("Database=") + database;
 }
 
-BenchDatabases sqliteDatabases(int closedSales, const QString &folder)
+// The store's own groups as a restaurant has them, their renumbering done, so that no opening
+// first finishes it.
+void settleGroups(AdoConnection &connection)
 {
-    const QString ours = QDir(folder).filePath(QStringLiteral("sqlite-%1.db").arg(closedSales));
-    const QString verbatim
-        = QDir(folder).filePath(QStringLiteral("sqlite-%1-pk.db").arg(closedSales));
-    for (const QString &file : {ours, verbatim})
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(file + suffix);
-    const QString prefix = QStringLiteral("Provider=SQLite;Data Source=");
-    withConnection(prefix + ours, [&](AdoConnection &connection) {
-        synthesizeStore(connection, closedSales);
-        connection.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    });
-    QFile::copy(ours, verbatim);
-    withConnection(prefix + verbatim, keepPrimaryKeysOnly);
-    return {QStringLiteral("sqlite"), prefix + ours, prefix + verbatim};
+    connection.execute(QStringLiteral(
+        "INSERT INTO MESARENUMJUNCAO (CDFILIAL, CDLOJA, NRJUNMESA, NRMESA, IDOPERACAO) SELECT "
+        "CDFILIAL, CDLOJA, NRJUNMESA, NRMESA, 'synth' FROM MESAJUNCAO WHERE CDFILIAL = '0001' "
+        "AND CDLOJA = '01'"));
 }
 
-BenchDatabases postgresDatabases(int closedSales, const QString &pgAdmin)
+QString storeName(const QString &engine, int closedSales)
 {
-    const QString ours = QStringLiteral("jmbench_%1").arg(closedSales);
-    const QString verbatim = ours + QStringLiteral("_pk");
-    withConnection(pgAdmin, [&](AdoConnection &admin) {
-        for (const QString &name : {ours, verbatim})
-            admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        admin.execute(
-            QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(ours));
+    return engine == QStringLiteral("sqlite") ? QStringLiteral("sqlite-%1.db").arg(closedSales)
+                                              : QStringLiteral("jmbench_%1").arg(closedSales);
+}
+
+void removeSqliteFile(const QString &file)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file + suffix);
+}
+
+QString synthesizeSqlite(int closedSales, const QString &folder)
+{
+    const QString file = QDir(folder).filePath(storeName(QStringLiteral("sqlite"), closedSales));
+    removeSqliteFile(file);
+    QString text = QStringLiteral("Provider=SQLite;Data Source=") + file;
+    withConnection(text, [&](AdoConnection &connection) {
+        synthesizeStore(connection, closedSales);
+        settleGroups(connection);
+        connection.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     });
-    withConnection(withDatabase(pgAdmin, ours),
-                   [&](AdoConnection &connection) { synthesizeStore(connection, closedSales); });
+    return text;
+}
+
+void recreateDatabase(const QString &pgAdmin, const QString &name, const QString &from)
+{
     withConnection(pgAdmin, [&](AdoConnection &admin) {
-        admin.execute(QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(verbatim, ours));
+        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        admin.execute(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE %2")
+                          .arg(name, from.isEmpty() ? QStringLiteral("template0") : from));
     });
-    withConnection(withDatabase(pgAdmin, verbatim), keepPrimaryKeysOnly);
-    return {QStringLiteral("postgresql"), withDatabase(pgAdmin, ours),
-            withDatabase(pgAdmin, verbatim)};
+}
+
+QString synthesizePostgres(int closedSales, const QString &pgAdmin)
+{
+    const QString name = storeName(QStringLiteral("postgresql"), closedSales);
+    recreateDatabase(pgAdmin, name, {});
+    QString text = withDatabase(pgAdmin, name);
+    withConnection(text, [&](AdoConnection &connection) {
+        synthesizeStore(connection, closedSales);
+        settleGroups(connection);
+    });
+    return text;
+}
+
+QString verbatimCopy(const QString &engine, int closedSales, const QString &folder,
+                     const QString &pgAdmin)
+{
+    QString text;
+    if (engine == QStringLiteral("sqlite")) {
+        const QString file
+            = QDir(folder).filePath(QStringLiteral("sqlite-%1-pk.db").arg(closedSales));
+        removeSqliteFile(file);
+        QFile::copy(QDir(folder).filePath(storeName(engine, closedSales)), file);
+        text = QStringLiteral("Provider=SQLite;Data Source=") + file;
+    } else {
+        const QString name = storeName(engine, closedSales) + QStringLiteral("_pk");
+        recreateDatabase(pgAdmin, name, storeName(engine, closedSales));
+        text = withDatabase(pgAdmin, name);
+    }
+    withConnection(text, keepPrimaryKeysOnly);
+    return text;
 }
 
 } // namespace
 
-BenchDatabases prepareDatabases(const QString &engine, int closedSales, const QString &folder,
-                                const QString &pgAdmin)
+QString prepareStore(const QString &engine, int closedSales, const QString &folder,
+                     const QString &pgAdmin)
 {
-    if (engine == QStringLiteral("sqlite"))
-        return sqliteDatabases(closedSales, folder);
-    return postgresDatabases(closedSales, pgAdmin);
+    const bool sqlite = engine == QStringLiteral("sqlite");
+    QFile done(QDir(folder).filePath(storeName(engine, closedSales) + QStringLiteral(".done")));
+    if (done.exists())
+        return sqlite ? QStringLiteral("Provider=SQLite;Data Source=")
+                + QDir(folder).filePath(storeName(engine, closedSales))
+                      : withDatabase(pgAdmin, storeName(engine, closedSales));
+    QString text
+        = sqlite ? synthesizeSqlite(closedSales, folder) : synthesizePostgres(closedSales, pgAdmin);
+    done.open(QIODevice::WriteOnly);
+    return text;
+}
+
+BenchDatabases prepareDatabases(const QString &engine, int closedSales, const QString &folder,
+                                const QString &pgAdmin, bool withVerbatim)
+{
+    BenchDatabases databases {engine, prepareStore(engine, closedSales, folder, pgAdmin), {}};
+    if (withVerbatim)
+        databases.verbatim = verbatimCopy(engine, closedSales, folder, pgAdmin);
+    return databases;
 }
 
 } // namespace juntamesa::bench

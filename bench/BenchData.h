@@ -13,9 +13,15 @@ struct BenchDatabases
     QString verbatim;
 };
 
-// Builds both from scratch with the synthetic store: SQLite files in folder, or databases on the
-// PostgreSQL server whose maintenance connection string is pgAdmin.
+// Our database with the synthetic store, built from scratch, or kept when this folder already
+// notes it complete (the benchmarks of one run share it): a SQLite file in folder, or a database
+// on the PostgreSQL server whose maintenance connection string is pgAdmin. Returns its
+// connection string.
+QString prepareStore(const QString &engine, int closedSales, const QString &folder,
+                     const QString &pgAdmin);
+
+// Ours as prepareStore gives it and, when withVerbatim, a fresh copy on primary keys only.
 BenchDatabases prepareDatabases(const QString &engine, int closedSales, const QString &folder,
-                                const QString &pgAdmin);
+                                const QString &pgAdmin, bool withVerbatim);
 
 } // namespace juntamesa::bench

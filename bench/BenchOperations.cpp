@@ -29,6 +29,7 @@ struct Run
 {
     const BenchDatabases &databases;
     Variant variant;
+    int tableCount; // the tables a write groups
     const QString &connection() const
     {
         return variant == Variant::Verbatim ? databases.verbatim : databases.ours;
@@ -36,24 +37,24 @@ struct Run
     bool verbatim() const { return variant == Variant::Verbatim; }
 };
 
-QStringList tables()
+QStringList tables(int count = 8)
 {
-    return synthFreeOccupiedTables();
+    return synthFreeOccupiedTables(count);
 }
 
 // "0049_0043_..._0001_", as the screen builds it.
-QString tableList()
+QString tableList(int count = 8)
 {
     QString list;
-    for (const QString &table : tables())
+    for (const QString &table : tables(count))
         list.prepend(table + u'_');
     return list;
 }
 
-std::vector<std::string> tableVector()
+std::vector<std::string> tableVector(int count = 8)
 {
     std::vector<std::string> result;
-    for (const QString &table : tables())
+    for (const QString &table : tables(count))
         result.push_back(table.toStdString());
     return result;
 }
@@ -79,13 +80,24 @@ void useConnection(const Run &run)
     closeFiscalConnection();
 }
 
+// The size our screen opens at, for the plain dialog of its floor.
+QSize formSize()
+{
+    static QSize size;
+    if (size.isEmpty())
+        openScreen(false, &size);
+    return size;
+}
+
 void screenOpen(benchmark::State &state, const Run &run)
 {
     useConnection(run);
-    if (run.variant == Variant::Floor)
-        measure(state, [&] { return timed([&] { FloorCalls::abreTela(run.connection()); }); });
-    else
+    if (run.variant == Variant::Floor) {
+        const QSize size = formSize();
+        measure(state, [&] { return openPlainDialog(run.connection(), size); });
+    } else {
         measure(state, [&] { return openScreen(run.verbatim()); });
+    }
 }
 
 // A read through the floor or through our data module.
@@ -130,11 +142,11 @@ void posicoesMesas(benchmark::State &state, const Run &run)
     reset.dropNewGroups();
 }
 
-// The group a write made is dropped after each iteration; it must hold all eight tables.
-void afterWrite(benchmark::State &state, StoreReset &reset)
+// The group a write made is dropped after each iteration; it must hold all its tables.
+void afterWrite(benchmark::State &state, StoreReset &reset, int tableCount = 8)
 {
-    if (reset.dropNewGroups() != 8)
-        fail(state, "the group does not hold the eight tables");
+    if (reset.dropNewGroups() != tableCount)
+        fail(state, "the group does not hold all its tables");
 }
 
 void criaJuncao(benchmark::State &state, const Run &run)
@@ -198,12 +210,13 @@ void confirmation(benchmark::State &state, const Run &run)
         db = NativeConnection::open(run.connection());
         calls = std::make_unique<FloorCalls>(*db);
     }
+    const int count = run.tableCount;
+    const std::string list = tableList(count).toStdString();
     measure(state, [&] {
-        const Seconds time = calls
-            ? timed([&] { calls->confirma(tableList().toStdString(), tableVector()); })
-            : confirmGroup(run.verbatim(), tables());
-        afterWrite(state, reset);
-        reset.restoreSeats(tables());
+        const Seconds time = calls ? timed([&] { calls->confirma(list, tableVector(count)); })
+                                   : confirmGroup(run.verbatim(), tables(count));
+        afterWrite(state, reset, count);
+        reset.restoreSeats(tables(count));
         return time;
     });
 }
@@ -214,13 +227,14 @@ struct Operation
     void (*body)(benchmark::State &, const Run &);
     // The first wording rewrites every historical item of the tables: no bounded variant.
     bool verbatim;
+    int tableCount = 8;
 };
 
 const Operation Operations[] = {
     {"screen_open", screenOpen, true},       {"getRetornaMesas", retornaMesas, true},
     {"getAdiantamento", adiantamento, true}, {"getPosicoesMesas", posicoesMesas, true},
     {"setICriaJuncao", criaJuncao, true},    {"renumbering", renumbering, false},
-    {"confirmation", confirmation, false},
+    {"confirmation", confirmation, false},   {"confirmation_40", confirmation, false, 40},
 };
 
 } // namespace
@@ -234,15 +248,15 @@ void registerOperations(const BenchDatabases &databases)
         = {{Variant::Floor, "floor"}, {Variant::Ours, "ours"}, {Variant::Verbatim, "verbatim"}};
     for (const Operation &operation : Operations) {
         for (const auto &[variant, variantName] : variants) {
-            if (variant == Variant::Verbatim && !operation.verbatim)
+            if (variant == Variant::Verbatim && (!operation.verbatim || target.verbatim.isEmpty()))
                 continue;
             const std::string name
                 = target.engine.toStdString() + '/' + operation.name + '/' + variantName;
             benchmark::RegisterBenchmark(
                 name.c_str(),
-                [&target, variant = variant, body = operation.body](benchmark::State &state) {
+                [&target, variant = variant, &operation](benchmark::State &state) {
                     try {
-                        body(state, Run {target, variant});
+                        operation.body(state, Run {target, variant, operation.tableCount});
                     } catch (const std::exception &e) {
                         fail(state, e.what());
                     }

@@ -2,6 +2,10 @@
 
 #include "server/Statements.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <set>
 
 namespace juntamesa::bench {
@@ -10,6 +14,7 @@ namespace {
 
 const std::string Filial = "0001";
 const std::string Loja = "01";
+const std::string Operation = "5b0c1d2e-floor";
 
 // The code generator's and the audit log's statements, as those units word them.
 const auto AdvanceCounterSql = QStringLiteral(R"(UPDATE VEKPROXCODIGO
@@ -31,11 +36,6 @@ QString auditSql(bool sqlite)
                     : QStringLiteral("CAST(:P_DTHRLOG AS TIMESTAMP)"));
 }
 
-std::string seatText(int seat)
-{
-    return seat <= 9 ? '0' + std::to_string(seat) : std::to_string(seat);
-}
-
 enum Column { NRMESA = 3, NRVENDAREST = 4, NRLUGARMESA = 6, NRPESMESAVEN = 7, NRPRODCOMVEN = 8 };
 
 } // namespace
@@ -52,15 +52,20 @@ FloorCalls::FloorCalls(NativeConnection &db) : m_db(db)
     m_insJuncao = db.prepare(statements::acmInsJuncaoMesa);
     m_valMesaJun = db.prepare(statements::adqValMesaJun.forDialect(dialect));
     m_insMesaJuncao = db.prepare(statements::acmInsMesaJuncao);
-    m_updLugar = db.prepare(statements::acmUpdNrLugarMesa);
     m_audit = db.prepare(auditSql(db.isSqlite()));
     m_nrJuncao = db.prepare(statements::adqNrJuncao);
     m_mesas = db.prepare(statements::adqMesas);
+    m_mark = db.prepare(statements::acmInsMesaRenumerada);
+    m_updSeat = db.prepare(statements::acmUpdLugarJuncao);
+    m_history = db.prepare(statements::acmInsHistLugar);
+    if (!db.isSqlite())
+        m_seatsAtOnce = db.prepare(statements::adqLugaresJuncaoPostgres);
 }
 
 long FloorCalls::retornaMesas()
 {
-    return m_db.run(m_mesaVen, valuesFor(m_mesaVen, {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}}));
+    return m_db.read(m_mesaVen, valuesFor(m_mesaVen, {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}}))
+        .rowCount();
 }
 
 bool FloorCalls::adiantamento(const std::string &table)
@@ -72,7 +77,12 @@ bool FloorCalls::adiantamento(const std::string &table)
 
 long FloorCalls::posicoesMesas(const std::string &group)
 {
-    return m_db.run(
+    return positions(group).rowCount();
+}
+
+DataPacket FloorCalls::positions(const std::string &group)
+{
+    return m_db.read(
         m_posicoes,
         valuesFor(m_posicoes,
                   {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}, {"P_NRJUNMESA", group}}));
@@ -112,43 +122,104 @@ std::string FloorCalls::criaJuncao(const std::string &list)
     return group;
 }
 
-// The lead table's people count, then one seat more for each further table and old seat.
+// The lead table's people count, then one seat more for each further table and old seat; the
+// changes written in one transaction with their history, as the screen writes them.
 long FloorCalls::renumera(const std::string &group, const std::vector<std::string> &selection)
 {
-    Rows rows;
-    m_db.run(
-        m_posicoes,
-        valuesFor(m_posicoes, {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}, {"P_NRJUNMESA", group}}),
-        &rows);
-    if (rows.empty())
+    const DataPacket rows = positions(group);
+    if (rows.isEmpty())
         return 0;
-    const std::string lead = rows.front()[NRMESA];
-    const std::set<std::string> chosen(selection.begin(), selection.end());
-    std::string lastKey;
+    const auto text = [&](int row, Column column) { return fieldText(rows.value(row, column)); };
+    const QString lead = text(0, NRMESA);
+    QStringList chosen;
+    for (const std::string &table : selection)
+        chosen.append(QString::fromStdString(table));
+    QString lastKey;
     int seat = 0;
-    long updates = 0;
-    for (const auto &row : rows) {
-        if (row[NRMESA] == lead) {
-            seat = std::stoi(row[NRPESMESAVEN]);
+    QList<SeatChange> changes;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString table = text(r, NRMESA);
+        if (table == lead) {
+            seat = text(r, NRPESMESAVEN).toInt();
             continue;
         }
-        const std::string key = row[NRMESA] + '_' + row[NRLUGARMESA];
+        const QString key = table + u'_' + text(r, NRLUGARMESA);
         if (key != lastKey) {
             ++seat;
             lastKey = key;
         }
-        if (!chosen.contains(row[NRMESA]))
-            continue;
-        updates += m_db.run(m_updLugar,
-                            valuesFor(m_updLugar,
-                                      {{"P_CDFILIAL", Filial},
-                                       {"P_CDLOJA", Loja},
-                                       {"P_NRVENDAREST", row[NRVENDAREST]},
-                                       {"P_NRLUGARMESA", row[NRLUGARMESA]},
-                                       {"P_NRPRODCOMVEN", row[NRPRODCOMVEN]},
-                                       {"P_NRLUGARMESAnovo", seatText(seat)}}));
+        if (chosen.contains(table))
+            changes.append({table, text(r, NRVENDAREST), text(r, NRPRODCOMVEN),
+                            text(r, NRLUGARMESA), seatText(seat)});
     }
-    return updates;
+    m_db.exec(m_db.isSqlite() ? "BEGIN IMMEDIATE" : "BEGIN");
+    const long written = m_db.isSqlite() ? writeSeatsOneByOne(group, chosen, changes)
+                                         : writeSeatsInOneStatement(group, chosen, changes);
+    m_db.exec("COMMIT");
+    return written;
+}
+
+long FloorCalls::writeSeatsOneByOne(const std::string &group, const QStringList &tables,
+                                    const QList<SeatChange> &changes)
+{
+    QSet<QString> marked;
+    for (const QString &table : tables) {
+        if (m_db.run(m_mark,
+                     valuesFor(m_mark,
+                               {{"P_CDFILIAL", Filial},
+                                {"P_CDLOJA", Loja},
+                                {"P_NRJUNMESA", group},
+                                {"P_NRMESA", table.toStdString()},
+                                {"P_IDOPERACAO", Operation}}))
+            > 0)
+            marked.insert(table);
+    }
+    long written = 0;
+    for (const SeatChange &change : changes) {
+        if (!marked.contains(change.NRMESA))
+            continue;
+        const std::initializer_list<std::pair<const char *, std::string>> seat
+            = {{"P_CDFILIAL", Filial},
+               {"P_CDLOJA", Loja},
+               {"P_NRJUNMESA", group},
+               {"P_NRMESA", change.NRMESA.toStdString()},
+               {"P_NRVENDAREST", change.NRVENDAREST.toStdString()},
+               {"P_NRPRODCOMVEN", change.NRPRODCOMVEN.toStdString()},
+               {"P_NRLUGARMESA", change.NRLUGARMESA.toStdString()},
+               {"P_NRLUGARMESAnovo", change.NRLUGARMESAnovo.toStdString()},
+               {"P_IDTIPOHIST", "J"},
+               {"P_IDOPERACAO", Operation}};
+        if (m_db.run(m_updSeat, valuesFor(m_updSeat, seat)) > 0) {
+            m_db.run(m_history, valuesFor(m_history, seat));
+            ++written;
+        }
+    }
+    return written;
+}
+
+long FloorCalls::writeSeatsInOneStatement(const std::string &group, const QStringList &tables,
+                                          const QList<SeatChange> &changes)
+{
+    QJsonArray seats;
+    for (const SeatChange &change : changes)
+        seats.append(QJsonObject {{QStringLiteral("nrmesa"), change.NRMESA},
+                                  {QStringLiteral("nrvendarest"), change.NRVENDAREST},
+                                  {QStringLiteral("nrprodcomven"), change.NRPRODCOMVEN},
+                                  {QStringLiteral("nrlugarmesa"), change.NRLUGARMESA},
+                                  {QStringLiteral("nrlugarmesanovo"), change.NRLUGARMESAnovo}});
+    const auto json = [](const auto &value) {
+        return QJsonDocument(value).toJson(QJsonDocument::Compact).toStdString();
+    };
+    const DataPacket left
+        = m_db.read(m_seatsAtOnce,
+                    valuesFor(m_seatsAtOnce,
+                              {{"P_LUGARES", json(seats)},
+                               {"P_MESAS", json(QJsonArray::fromStringList(tables))},
+                               {"P_CDFILIAL", Filial},
+                               {"P_CDLOJA", Loja},
+                               {"P_NRJUNMESA", group},
+                               {"P_IDOPERACAO", Operation}}));
+    return long(changes.size()) - left.rowCount();
 }
 
 void FloorCalls::confirma(const std::string &list, const std::vector<std::string> &selection)
@@ -167,23 +238,9 @@ void FloorCalls::confirma(const std::string &list, const std::vector<std::string
                         {"P_DSMOTIVO", "Agrupamento de mesas"},
                         {"P_DSDETALHE", "Mesas agrupadas " + list}}));
     const Values store = valuesFor(m_nrJuncao, {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}});
-    m_db.run(m_nrJuncao, store);
-    m_db.run(m_mesas, valuesFor(m_mesas, {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}}));
+    m_db.read(m_nrJuncao, store);
+    m_db.read(m_mesas, valuesFor(m_mesas, {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}}));
     renumera(group, selection);
-}
-
-long FloorCalls::abreTela(const QString &connectionString)
-{
-    const std::unique_ptr<NativeConnection> db = NativeConnection::open(connectionString);
-    if (db->isSqlite()) {
-        db->exec("PRAGMA busy_timeout = 10000");
-        db->exec("PRAGMA journal_mode");
-        db->exec("PRAGMA foreign_keys = ON");
-    } else {
-        db->exec("SET client_encoding TO 'UTF8'");
-    }
-    const NativeStatement mesaVen = db->prepare(statements::adqMesaVen);
-    return db->run(mesaVen, valuesFor(mesaVen, {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}}));
 }
 
 } // namespace juntamesa::bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NativeConnection.h"
+#include "server/SeatHistory.h"
 
 #include <QString>
 #include <string>
@@ -24,13 +25,17 @@ public:
     // A new group, its audit-log entry, the lists read again and the seats renumbered.
     void confirma(const std::string &list, const std::vector<std::string> &selection);
 
-    // A connection of its own with the session settings, the available tables read, closed.
-    static long abreTela(const QString &connectionString);
-
 private:
+    DataPacket positions(const std::string &group);
+    long writeSeatsOneByOne(const std::string &group, const QStringList &tables,
+                            const QList<SeatChange> &changes);
+    long writeSeatsInOneStatement(const std::string &group, const QStringList &tables,
+                                  const QList<SeatChange> &changes);
+
     NativeConnection &m_db;
     NativeStatement m_mesaVen, m_adiantamento, m_posicoes, m_advance, m_current, m_taken,
-        m_insJuncao, m_valMesaJun, m_insMesaJuncao, m_updLugar, m_audit, m_nrJuncao, m_mesas;
+        m_insJuncao, m_valMesaJun, m_insMesaJuncao, m_audit, m_nrJuncao, m_mesas, m_mark, m_updSeat,
+        m_history, m_seatsAtOnce;
 };
 
 } // namespace juntamesa::bench

@@ -3,21 +3,18 @@
 //   juntamesa-bench-idle [--closed-sales=10000,1000000] [--engines=sqlite,postgresql]
 //                        [--pg=CONN] [--workdir=DIR] [--seconds=60]
 // Prints a Markdown section with one row per engine and history size.
+#include "BenchData.h"
 #include "ScriptedOperator.h"
-#include "cli/Synth.h"
 #include "client/LiveListPoller.h"
 #include "client/LiveListRules.h"
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
 #include "db/DemoTerminalContext.h"
 #include "package/JuntaMesa.h"
-#include "platform/ConnectionString.h"
 #include "server/TrdmJuntarMesa.h"
-#include "shared/database/SetADODBSession.h"
 #include "shared/terminal/TerminalContextPath.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -70,58 +67,6 @@ Options parseOptions(int argc, char **argv)
     if (options.pg.isEmpty())
         options.engines.removeAll(QStringLiteral("postgresql"));
     return options;
-}
-
-QString withDatabase(const QString &connectionString, const QString &database)
-{
-    const ConnectionString parsed = ConnectionString::parse(connectionString);
-    QString result;
-    for (const auto &entry : parsed.entries()) {
-        if (entry.key.compare(QStringLiteral("Database"), Qt::CaseInsensitive) != 0)
-            result += entry.key + u'=' + entry.value + u';';
-    }
-    return result + QStringLiteral("Database=") + database;
-}
-
-void withConnection(const QString &connectionString,
-                    const std::function<void(AdoConnection &)> &work)
-{
-    AdoConnection connection(QStringLiteral("SQLite"));
-    connection.setConnectionString(connectionString);
-    // The benchmark makes its own store, as "juntamesa db init" would.
-    connection.setCreateMissingFile(true);
-    connection.setConnected(true);
-    SetADODBSession(connection);
-    work(connection);
-}
-
-// A fresh synthetic store with the given history; returns its connection string.
-QString prepareStore(const QString &engine, int closedSales, const Options &options)
-{
-    if (engine == QStringLiteral("sqlite")) {
-        const QString file
-            = QDir(options.workdir).filePath(QStringLiteral("idle-%1.db").arg(closedSales));
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(file + suffix);
-        QString text = QStringLiteral("Provider=SQLite;Data Source=") + file;
-        withConnection(text, [&](AdoConnection &c) {
-            synthesizeStore(c, closedSales);
-            c.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        });
-        return text;
-    }
-    const QString name = QStringLiteral("jmidle_%1").arg(closedSales);
-    withConnection(options.pg, [&](AdoConnection &admin) {
-        admin.execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-        admin.execute(
-            QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0").arg(name));
-    });
-    QString text = withDatabase(options.pg, name);
-    withConnection(text, [&](AdoConnection &c) {
-        synthesizeStore(c, closedSales);
-        c.execute(QStringLiteral("ANALYZE"));
-    });
-    return text;
 }
 
 double processCpuMs()
@@ -288,12 +233,17 @@ IdleCost idleScreen(const QString &connectionString, int seconds)
     qputenv("JUNTAMESA_CONEXAO", connectionString.toUtf8());
     IdleCost cost;
     bool measured = false;
+    std::string error; // no exception crosses the event loop
     std::function<void()> watch = [&] {
         TfrmJuntarMesa *form = frmJuntarMesa;
         if (form && form->isVisible() && QApplication::activeWindow() == form
             && form->cdsMesaVen.Active()) {
-            cost = measureOpenScreen(*form, connectionString, seconds);
-            measured = true;
+            try {
+                cost = measureOpenScreen(*form, connectionString, seconds);
+                measured = true;
+            } catch (const std::exception &e) {
+                error = e.what();
+            }
             form->close();
             return;
         }
@@ -301,6 +251,8 @@ IdleCost idleScreen(const QString &connectionString, int seconds)
     };
     QTimer::singleShot(0, qApp, watch);
     CriaJuntaMesa(QString());
+    if (!error.empty())
+        throw std::runtime_error(error);
     if (!measured)
         throw std::runtime_error("the screen never became active");
     return cost;
@@ -315,7 +267,7 @@ QString figure(double value)
 QString costRow(const QString &engine, int closedSales, const Options &options)
 {
     std::fprintf(stderr, "preparing %s with %d closed sales\n", qPrintable(engine), closedSales);
-    const QString store = prepareStore(engine, closedSales, options);
+    const QString store = bench::prepareStore(engine, closedSales, options.workdir, options.pg);
     std::fprintf(stderr, "screen open and idle for %d s\n", options.seconds);
     const IdleCost cost = idleScreen(store, options.seconds);
     const double total = cost.clientMsPerMinute + cost.serverMsPerMinute;

@@ -3,6 +3,7 @@
 #include "platform/AdoStatement.h"
 #include "platform/ConnectionString.h"
 
+#include <QDateTime>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -14,6 +15,45 @@ namespace {
 [[noreturn]] void fail(const char *what)
 {
     throw std::runtime_error(what);
+}
+
+// The column's kind and width from its declared SQL type, as the engines' Qt drivers read it.
+FieldDef declaredField(const char *name, QByteArray declared)
+{
+    declared = declared.toUpper();
+    FieldDef field {QString::fromUtf8(name)};
+    if (declared.contains("INT"))
+        field.type = FieldType::Integer;
+    else if (declared.contains("REAL") || declared.contains("FLOA") || declared.contains("DOUB")
+             || declared.contains("NUMERIC") || declared.contains("DECIMAL"))
+        field.type = FieldType::Float;
+    else if (declared.contains("TIMESTAMP") || declared.contains("DATETIME"))
+        field.type = FieldType::DateTime;
+    else if (declared.contains("CHAR")) {
+        const qsizetype open = declared.indexOf('(');
+        if (open > 0)
+            field.width = declared.mid(open + 1).toInt();
+    }
+    return field;
+}
+
+// A value read as text, brought to its column's kind.
+QVariant valueOf(const FieldDef &field, const char *text, int length)
+{
+    switch (field.type) {
+    case FieldType::Integer:
+        return int(std::strtol(text, nullptr, 10));
+    case FieldType::LargeInt:
+        return qlonglong(std::strtoll(text, nullptr, 10));
+    case FieldType::Float:
+        return std::strtod(text, nullptr);
+    case FieldType::Boolean:
+        return *text == 't';
+    case FieldType::DateTime:
+        return QDateTime::fromString(QString::fromLatin1(text, length), Qt::ISODateWithMs);
+    default:
+        return QString::fromUtf8(text, length);
+    }
 }
 
 class SqliteConnection : public NativeConnection
@@ -42,10 +82,7 @@ public:
     long run(const NativeStatement &statement, const Values &values, Rows *rows,
              bool firstRowOnly) override
     {
-        sqlite3_stmt *s = m_statements.at(std::size_t(statement.id));
-        for (std::size_t i = 0; i < values.size(); ++i)
-            sqlite3_bind_text(s, int(i + 1), values[i].data(), int(values[i].size()),
-                              SQLITE_STATIC);
+        sqlite3_stmt *s = bound(statement, values);
         long count = 0;
         int step;
         while ((step = sqlite3_step(s)) == SQLITE_ROW) {
@@ -61,6 +98,25 @@ public:
         return write ? long(sqlite3_changes(m_db)) : count;
     }
 
+    DataPacket read(const NativeStatement &statement, const Values &values) override
+    {
+        sqlite3_stmt *s = bound(statement, values);
+        DataPacket packet(describe(statement.id, s));
+        const QList<FieldDef> &fields = packet.fields();
+        int step;
+        while ((step = sqlite3_step(s)) == SQLITE_ROW) {
+            QList<QVariant> row;
+            row.reserve(fields.size());
+            for (int c = 0; c < fields.size(); ++c)
+                row.append(columnValue(s, c, fields[c]));
+            packet.appendRow(std::move(row));
+        }
+        if (step != SQLITE_DONE)
+            fail(sqlite3_errmsg(m_db));
+        sqlite3_reset(s);
+        return packet;
+    }
+
 protected:
     int prepareText(const std::string &sql, int) override
     {
@@ -70,10 +126,51 @@ protected:
             != SQLITE_OK)
             fail(sqlite3_errmsg(m_db));
         m_statements.push_back(statement);
+        m_fields.emplace_back();
         return int(m_statements.size() - 1);
     }
 
 private:
+    sqlite3_stmt *bound(const NativeStatement &statement, const Values &values)
+    {
+        sqlite3_stmt *s = m_statements.at(std::size_t(statement.id));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            sqlite3_bind_text(s, int(i + 1), values[i].data(), int(values[i].size()),
+                              SQLITE_STATIC);
+        return s;
+    }
+
+    const QList<FieldDef> &describe(int id, sqlite3_stmt *s)
+    {
+        QList<FieldDef> &fields = m_fields.at(std::size_t(id));
+        if (fields.isEmpty()) {
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                fields.append(
+                    declaredField(sqlite3_column_name(s, c), sqlite3_column_decltype(s, c)));
+        }
+        return fields;
+    }
+
+    static QVariant columnValue(sqlite3_stmt *s, int c, const FieldDef &field)
+    {
+        switch (sqlite3_column_type(s, c)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            if (field.type == FieldType::Integer)
+                return int(sqlite3_column_int64(s, c));
+            break;
+        case SQLITE_FLOAT:
+            if (field.type == FieldType::Float)
+                return sqlite3_column_double(s, c);
+            break;
+        default:
+            break;
+        }
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, c));
+        return valueOf(field, text, sqlite3_column_bytes(s, c));
+    }
+
     static void readRow(sqlite3_stmt *s, Rows *rows)
     {
         const int columns = sqlite3_column_count(s);
@@ -88,6 +185,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     std::vector<sqlite3_stmt *> m_statements;
+    std::vector<QList<FieldDef>> m_fields;
 };
 
 std::string pgConnInfo(const ConnectionString &text)
@@ -129,22 +227,32 @@ public:
     long run(const NativeStatement &statement, const Values &values, Rows *rows,
              bool firstRowOnly) override
     {
-        std::vector<const char *> parameters;
-        parameters.reserve(values.size());
-        for (const std::string &value : values)
-            parameters.push_back(value.c_str());
-        PGresult *result
-            = PQexecPrepared(m_db, std::to_string(statement.id).c_str(), int(parameters.size()),
-                             parameters.data(), nullptr, nullptr, 0);
+        PGresult *result = execute(statement, values);
         const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            PQclear(result);
-            fail(PQerrorMessage(m_db));
-        }
         const long count = status == PGRES_COMMAND_OK ? std::atol(PQcmdTuples(result))
                                                       : readRows(result, rows, firstRowOnly);
         PQclear(result);
         return count;
+    }
+
+    DataPacket read(const NativeStatement &statement, const Values &values) override
+    {
+        PGresult *result = execute(statement, values);
+        DataPacket packet(describe(statement.id, result));
+        const QList<FieldDef> &fields = packet.fields();
+        const int count = PQntuples(result);
+        packet.reserve(count);
+        for (int r = 0; r < count; ++r) {
+            QList<QVariant> row;
+            row.reserve(fields.size());
+            for (int c = 0; c < fields.size(); ++c)
+                row.append(PQgetisnull(result, r, c) ? QVariant()
+                                                     : valueOf(fields[c], PQgetvalue(result, r, c),
+                                                               PQgetlength(result, r, c)));
+            packet.appendRow(std::move(row));
+        }
+        PQclear(result);
+        return packet;
     }
 
 protected:
@@ -161,10 +269,67 @@ protected:
         PQclear(result);
         if (!ok)
             fail(PQerrorMessage(m_db));
+        m_fields.emplace_back();
         return id;
     }
 
 private:
+    PGresult *execute(const NativeStatement &statement, const Values &values)
+    {
+        std::vector<const char *> parameters;
+        parameters.reserve(values.size());
+        for (const std::string &value : values)
+            parameters.push_back(value.c_str());
+        PGresult *result
+            = PQexecPrepared(m_db, std::to_string(statement.id).c_str(), int(parameters.size()),
+                             parameters.data(), nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+            PQclear(result);
+            fail(PQerrorMessage(m_db));
+        }
+        return result;
+    }
+
+    // Names in upper case (PostgreSQL folds them to lower), kinds by type, widths by modifier.
+    const QList<FieldDef> &describe(int id, const PGresult *result)
+    {
+        QList<FieldDef> &fields = m_fields.at(std::size_t(id));
+        if (!fields.isEmpty())
+            return fields;
+        for (int c = 0; c < PQnfields(result); ++c) {
+            FieldDef field {QString::fromUtf8(PQfname(result, c)).toUpper()};
+            field.type = typeOf(PQftype(result, c));
+            const int modifier = PQfmod(result, c);
+            if (field.type == FieldType::String && modifier > 4)
+                field.width = modifier - 4;
+            fields.append(field);
+        }
+        return fields;
+    }
+
+    static FieldType typeOf(Oid type)
+    {
+        switch (type) {
+        case 21: // int2
+        case 23: // int4
+            return FieldType::Integer;
+        case 20: // int8
+            return FieldType::LargeInt;
+        case 700: // float4
+        case 701: // float8
+        case 1700: // numeric
+            return FieldType::Float;
+        case 16: // bool
+            return FieldType::Boolean;
+        case 1114: // timestamp
+        case 1184: // timestamptz
+            return FieldType::DateTime;
+        default:
+            return FieldType::String;
+        }
+    }
+
     static long readRows(PGresult *result, Rows *rows, bool firstRowOnly)
     {
         const int count = firstRowOnly ? std::min(1, PQntuples(result)) : PQntuples(result);
@@ -183,6 +348,7 @@ private:
 
     PGconn *m_db;
     int m_prepared = 0;
+    std::vector<QList<FieldDef>> m_fields;
 };
 
 } // namespace

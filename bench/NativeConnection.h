@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DataPacket.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -38,6 +40,9 @@ public:
     virtual long run(const NativeStatement &statement, const Values &values, Rows *rows = nullptr,
                      bool firstRowOnly = false)
         = 0;
+    // Runs a read and packages its rows into a data packet as our data service does: column
+    // names, kinds and widths described once per statement, each value of its column's kind.
+    virtual DataPacket read(const NativeStatement &statement, const Values &values) = 0;
 
 protected:
     virtual int prepareText(const std::string &positionalSql, int parameters) = 0;

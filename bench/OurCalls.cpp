@@ -1,5 +1,6 @@
 #include "OurCalls.h"
 
+#include "ScreenFloor.h"
 #include "VerbatimStatements.h"
 #include "client/TfrmJuntarMesa.h"
 #include "package/JuntaMesa.h"
@@ -28,10 +29,12 @@ int rowsOf(const ResultVariant &result)
     return packet ? packet->rowCount() : 0;
 }
 
-// Polls on every pass of the screen's event loop until the form is active with its list loaded.
+// Polls on every pass of the screen's event loop until the form is active with its list loaded
+// and painted.
 struct ScreenWatch
 {
     std::function<void(TfrmJuntarMesa &)> onShown;
+    PaintWatch paints;
     bool alive = true;
     bool shown = false;
     QString error; // no exception crosses the event loop
@@ -43,7 +46,7 @@ void poll(const std::shared_ptr<ScreenWatch> &watch)
         return;
     TfrmJuntarMesa *form = frmJuntarMesa;
     if (form && form->isVisible() && QApplication::activeWindow() == form
-        && form->cdsMesaVen.Active()) {
+        && form->cdsMesaVen.Active() && watch->paints.painted(form)) {
         watch->shown = true;
         try {
             watch->onShown(*form);
@@ -126,11 +129,15 @@ void SeatRenumbering::run(const QString &group)
     m_form->AtualizaPosicoes(group, m_selection, GroupingPath::NewGroup);
 }
 
-Seconds openScreen(bool verbatim)
+Seconds openScreen(bool verbatim, QSize *size)
 {
     const Clock::time_point start = Clock::now();
     Clock::time_point shown;
-    runScreen(verbatim, [&](TfrmJuntarMesa &) { shown = Clock::now(); });
+    runScreen(verbatim, [&](TfrmJuntarMesa &form) {
+        shown = Clock::now();
+        if (size)
+            *size = form.size();
+    });
     return shown - start;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ScreenFloor.h"
 #include "platform/ClientDataSet.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
-#include <chrono>
 #include <memory>
 
 namespace juntamesa {
@@ -13,8 +14,6 @@ class TrdmJuntarMesa;
 } // namespace juntamesa
 
 namespace juntamesa::bench {
-
-using Seconds = std::chrono::duration<double>;
 
 // The data module for the data-service calls, connected to JUNTAMESA_CONEXAO and installed as
 // rdmJuntarMesa while it lives; verbatim gives it the statements as first worded.
@@ -50,8 +49,9 @@ private:
 };
 
 // The real screen through its entry, for a new group: the time from the entry's call until the
-// available list is shown. verbatim hands the screen a data module with the first statements.
-Seconds openScreen(bool verbatim);
+// available list is shown and painted; size, when given, receives the form's size then.
+// verbatim hands the screen a data module with the first statements.
+Seconds openScreen(bool verbatim, QSize *size = nullptr);
 // Opens the screen, moves the tables to the selection and confirms; the time of the confirmation
 // alone, from the click until the screen has closed.
 Seconds confirmGroup(bool verbatim, const QStringList &tables);

@@ -51,7 +51,8 @@ void drawPanel(QPainter &p, const QRect &area, const QString &title, const QList
     for (const PlotSeries &series : all) {
         for (auto it = series.milliseconds.cbegin(); it != series.milliseconds.cend(); ++it) {
             x.include(it.key());
-            y.include(std::max(it.value(), 1e-4));
+            y.include(std::max(series.low.value(it.key(), it.value()), 1e-4));
+            y.include(std::max(series.high.value(it.key(), it.value()), 1e-4));
         }
     }
     const QRect plot = area.marginsRemoved(Inner);
@@ -59,7 +60,7 @@ void drawPanel(QPainter &p, const QRect &area, const QString &title, const QList
     p.drawRect(plot);
     p.drawText(QRect(area.left(), area.top() + 5, area.width(), 20), Qt::AlignCenter, title);
     p.drawText(QRect(plot.left(), plot.bottom() + 18, plot.width(), 18), Qt::AlignCenter,
-               QStringLiteral("vendas fechadas (log)"));
+               QStringLiteral("closed sales (log)"));
     if (y.high < y.low)
         return;
     for (double decade = std::pow(10, std::floor(std::log10(y.low))); decade <= y.high * 10;
@@ -84,12 +85,17 @@ void drawPanel(QPainter &p, const QRect &area, const QString &title, const QList
     for (auto it = all.first().milliseconds.cbegin(); it != all.first().milliseconds.cend(); ++it)
         p.drawText(QRect(int(px(it.key())) - 40, plot.bottom() + 2, 80, 16), Qt::AlignCenter,
                    QString::number(it.key()));
+    const auto py
+        = [&](double ms) { return plot.bottom() - y.at(std::max(ms, 1e-4)) * plot.height(); };
     for (const PlotSeries &series : all) {
+        p.setPen(QPen(engineColor(series.engine), 1));
+        for (auto it = series.low.cbegin(); it != series.low.cend(); ++it)
+            p.drawLine(QPointF(px(it.key()), py(it.value())),
+                       QPointF(px(it.key()), py(series.high.value(it.key(), it.value()))));
         p.setPen(QPen(engineColor(series.engine), 2, variantStyle(series.variant)));
         QPainterPath path;
         for (auto it = series.milliseconds.cbegin(); it != series.milliseconds.cend(); ++it) {
-            const QPointF point(px(it.key()),
-                                plot.bottom() - y.at(std::max(it.value(), 1e-4)) * plot.height());
+            const QPointF point(px(it.key()), py(it.value()));
             if (path.elementCount() == 0)
                 path.moveTo(point);
             else
@@ -109,7 +115,9 @@ void drawLegend(QPainter &p, int top)
             p.setPen(QPen(engineColor(engine), 2, variantStyle(variant)));
             p.drawLine(left, top + 20, left + 40, top + 20);
             p.setPen(Qt::black);
-            p.drawText(left + 46, top + 25, engine + u' ' + variant);
+            const QString name
+                = variant == QStringLiteral("verbatim") ? QStringLiteral("first wording") : variant;
+            p.drawText(left + 46, top + 25, engine + u' ' + name);
             left += 240;
         }
     }

@@ -7,12 +7,15 @@
 
 namespace juntamesa::bench {
 
-// One line of the plot: an engine's variant of an operation, time in milliseconds per history size.
+// One line of the plot: an engine's variant of an operation, the median time in milliseconds per
+// history size, with the fastest and slowest repetition as its whisker.
 struct PlotSeries
 {
     QString engine;
     QString variant;
     QMap<int, double> milliseconds;
+    QMap<int, double> low;
+    QMap<int, double> high;
 };
 
 // One panel per operation, time against history size on logarithmic axes.

@@ -58,9 +58,16 @@ void StoreReset::restoreSeats(const QStringList &tables)
                    .arg(quotedList(tables))
                    .toUtf8()
                    .constData());
-    // The marks and history of the last renumbering, so that the next one writes every seat.
-    m_db->exec("DELETE FROM MESARENUMJUNCAO WHERE CDFILIAL = '0001' AND CDLOJA = '01'");
-    m_db->exec("DELETE FROM HISTLUGARMESA WHERE CDFILIAL = '0001' AND CDLOJA = '01'");
+    // The marks and history of the last renumbering, so that the next one writes every seat; the
+    // store's own groups keep theirs, or the next opening would renumber them first.
+    const QString made = QStringLiteral("CDFILIAL = '0001' AND CDLOJA = '01' AND CAST(NRJUNMESA "
+                                        "AS INTEGER) > %1")
+                             .arg(SynthGroupCount);
+    for (const QString &table :
+         {QStringLiteral("MESARENUMJUNCAO"), QStringLiteral("HISTLUGARMESA")})
+        m_db->exec((QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + made)
+                       .toUtf8()
+                       .constData());
 }
 
 } // namespace juntamesa::bench

@@ -446,10 +446,10 @@ void synthesizeStore(AdoConnection &connection, int closedSales)
     synthesizeStore(connection, closedSales, silentProgress());
 }
 
-QStringList synthFreeOccupiedTables()
+QStringList synthFreeOccupiedTables(int count)
 {
     QStringList tables;
-    for (int k = 0; tables.size() < 8; ++k) {
+    for (int k = 0; tables.size() < count && k < OccupiedCount; ++k) {
         if (groupOf(k) == 0 && !hasAdvancePayment(k))
             tables.append(QStringLiteral("%1").arg(occupiedTable(k), 4, 10, QLatin1Char('0')));
     }

@@ -15,8 +15,9 @@ class Progress;
 void synthesizeStore(AdoConnection &connection, int closedSales, Progress &progress);
 void synthesizeStore(AdoConnection &connection, int closedSales);
 
-// Eight occupied tables in no group and without an advance payment, each with 25 items.
-QStringList synthFreeOccupiedTables();
+// Occupied tables in no group and without an advance payment, each with 25 items: the first
+// count of them (at most 46).
+QStringList synthFreeOccupiedTables(int count = 8);
 
 // The store's groups after synthesizeStore, and so the counter of group numbers.
 constexpr int SynthGroupCount = 4;

@@ -20,5 +20,10 @@ extern const DialectTexts adqValMesaJun; // InsertListedTables.cpp
 extern const DialectTexts tableListMatch; // InsertListedTables.cpp
 extern const QString acmUpdNrLugarMesa; // setNrLugarMesa.cpp
 extern const QString acmUpdNrPesMesaVen; // setNrPesMesaVen.cpp
+// The seat writes of a grouping, in one transaction.
+extern const QString acmInsMesaRenumerada; // setNrLugaresJuncao.cpp
+extern const QString acmUpdLugarJuncao; // setNrLugaresJuncao.cpp
+extern const QString acmInsHistLugar; // setNrLugaresJuncao.cpp
+extern const QString adqLugaresJuncaoPostgres; // setNrLugaresJuncao.cpp
 
 } // namespace juntamesa::statements

@@ -1,6 +1,7 @@
 #include "server/DataServiceCall.h"
 #include "server/SeatHistory.h"
 #include "server/SeatWriter.h"
+#include "server/Statements.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,10 +10,8 @@
 
 namespace juntamesa {
 
-namespace {
-
 // Marks a member table as renumbered, unless it already is; one row when it was not.
-const QString acmInsMesaRenumerada = QStringLiteral(R"(INSERT INTO MESARENUMJUNCAO
+const QString statements::acmInsMesaRenumerada = QStringLiteral(R"(INSERT INTO MESARENUMJUNCAO
    (CDFILIAL, CDLOJA, NRJUNMESA, NRMESA, IDOPERACAO)
 SELECT MJ.CDFILIAL, MJ.CDLOJA, MJ.NRJUNMESA, MJ.NRMESA, :P_IDOPERACAO
 FROM MESAJUNCAO MJ
@@ -23,7 +22,7 @@ WHERE MJ.CDFILIAL = :P_CDFILIAL AND MJ.CDLOJA = :P_CDLOJA AND MJ.NRJUNMESA = :P_
                     AND MR.NRJUNMESA = MJ.NRJUNMESA AND MR.NRMESA = MJ.NRMESA))");
 
 // The item keeps any seat but the one read.
-const QString acmUpdLugarJuncao = QStringLiteral(R"(UPDATE ITCOMANDAVEN
+const QString statements::acmUpdLugarJuncao = QStringLiteral(R"(UPDATE ITCOMANDAVEN
 SET NRLUGARMESA = :P_NRLUGARMESAnovo
 WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA
 AND NRVENDAREST = :P_NRVENDAREST
@@ -31,7 +30,7 @@ AND NRPRODCOMVEN = :P_NRPRODCOMVEN
 AND NRLUGARMESA = :P_NRLUGARMESA)");
 
 // One row of the seat history; IDTIPOHIST "J" for a grouping, "D" for its undoing.
-const QString acmInsHistLugar = QStringLiteral(R"(INSERT INTO HISTLUGARMESA
+const QString statements::acmInsHistLugar = QStringLiteral(R"(INSERT INTO HISTLUGARMESA
    (CDFILIAL, CDLOJA, NRJUNMESA, NRMESA, NRVENDAREST, NRPRODCOMVEN, NRLUGARANT, NRLUGARNOVO,
     IDTIPOHIST, IDOPERACAO)
 VALUES
@@ -40,7 +39,7 @@ VALUES
 
 // PostgreSQL: the markers, the updates and their history in one statement, the changes bound
 // as one JSON array; answers the changes of the marked tables that were not written.
-const QString adqLugaresJuncaoPostgres = QStringLiteral(R"(WITH C AS (
+const QString statements::adqLugaresJuncaoPostgres = QStringLiteral(R"(WITH C AS (
   SELECT * FROM json_to_recordset(CAST(:P_LUGARES AS json))
     AS X(NRMESA varchar, NRVENDAREST varchar, NRPRODCOMVEN varchar, NRLUGARMESA varchar,
          NRLUGARMESANOVO varchar)
@@ -74,6 +73,8 @@ FROM C JOIN M ON M.NRMESA = C.NRMESA
 EXCEPT
 SELECT NRMESA, NRVENDAREST, NRPRODCOMVEN, NRLUGARMESA, NRLUGARMESANOVO FROM U)");
 
+namespace {
+
 const QList<FieldDef> seatChangeFields = {
     {QStringLiteral("NRMESA"), FieldType::String, 4},
     {QStringLiteral("NRVENDAREST"), FieldType::String, 10},
@@ -93,7 +94,7 @@ struct GroupKey
 QSet<QString> markTables(AdoConnection &connection, const GroupKey &group,
                          const QStringList &tables, const QString &operation)
 {
-    AdoCommand mark(connection, acmInsMesaRenumerada);
+    AdoCommand mark(connection, statements::acmInsMesaRenumerada);
     mark.setParameter(QStringLiteral("P_CDFILIAL"), group.CDFILIAL);
     mark.setParameter(QStringLiteral("P_CDLOJA"), group.CDLOJA);
     mark.setParameter(QStringLiteral("P_NRJUNMESA"), group.NRJUNMESA);
@@ -134,7 +135,7 @@ QList<SeatChange> writeInOneStatement(AdoConnection &connection, const GroupKey 
                                  {QStringLiteral("nrlugarmesa"), change.NRLUGARMESA},
                                  {QStringLiteral("nrlugarmesanovo"), change.NRLUGARMESAnovo}});
     }
-    AdoQuery write(connection, adqLugaresJuncaoPostgres);
+    AdoQuery write(connection, statements::adqLugaresJuncaoPostgres);
     write.setParameter(QStringLiteral("P_LUGARES"),
                        QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact)));
     write.setParameter(
@@ -162,7 +163,8 @@ QList<SeatChange> writeInOneStatement(AdoConnection &connection, const GroupKey 
 SeatWriter::SeatWriter(AdoConnection &connection, const QString &CDFILIAL, const QString &CDLOJA,
                        const QString &NRJUNMESA, const QString &IDOPERACAO,
                        const QString &IDTIPOHIST)
-    : m_update(connection, acmUpdLugarJuncao), m_history(connection, acmInsHistLugar)
+    : m_update(connection, statements::acmUpdLugarJuncao)
+    , m_history(connection, statements::acmInsHistLugar)
 {
     m_update.setParameter(QStringLiteral("P_CDFILIAL"), CDFILIAL);
     m_update.setParameter(QStringLiteral("P_CDLOJA"), CDLOJA);

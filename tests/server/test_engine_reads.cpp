@@ -43,8 +43,8 @@ void expectSameResult(const ResultVariant &engine, const ResultVariant &qt, cons
     }
     if (!std::holds_alternative<DataPacket>(qt))
         return;
-    const DataPacket &ours = std::get<DataPacket>(engine);
-    const DataPacket &theirs = std::get<DataPacket>(qt);
+    const auto &ours = std::get<DataPacket>(engine);
+    const auto &theirs = std::get<DataPacket>(qt);
     EXPECT_EQ(ours.fields(), theirs.fields());
     ASSERT_EQ(ours.rowCount(), theirs.rowCount());
     for (int row = 0; row < theirs.rowCount(); ++row) {

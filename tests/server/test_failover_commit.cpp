@@ -18,8 +18,8 @@
 #include "shared/controls/TBlendedBitBtn.h"
 #include "shared/fiscal/AuditOutbox.h"
 #include "shared/fiscal/FiscalConnection.h"
-#include "shared/fiscal/FiscalServices.h"
 #include "shared/fiscal/LogControleAcess.h"
+#include "shared/fiscal_ui/FiscalServices.h"
 
 #include <QUuid>
 #include <optional>

@@ -325,7 +325,7 @@ private:
             return !group.isEmpty() && !m_baseline.groups.contains(group)
                 && !created.contains(group) && membersOf(group).contains(tables);
         };
-        const QString now = m_groupOf.value(*tables.cbegin());
+        QString now = m_groupOf.value(*tables.cbegin());
         if (holds(now))
             return now;
         QString found;

@@ -17,7 +17,7 @@ namespace juntamesa::testing {
 
 namespace {
 
-QString describe(std::exception_ptr error)
+QString describe(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
