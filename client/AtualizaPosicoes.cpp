@@ -28,12 +28,12 @@ void TfrmJuntarMesa::showRenumbering(const RenumberingNotice &notice)
     for (const QString &line : notice.log)
         qCWarning(lcSeats).noquote() << line;
     if (!notice.warning.isEmpty())
-        Aviso(notice.warning, tmBloqueio);
+        warn(notice.warning, tmBloqueio);
 }
 
 // Groupings written before a terminal stopped, without their renumbering, are finished when the
 // screen opens on their store.
-void TfrmJuntarMesa::TerminaRenumeracoes()
+void TfrmJuntarMesa::finishRenumberings()
 {
     const PendingOutcome outcome = finishPendingRenumberings(CdFilial, CdLoja);
     if (!outcome.groups.isEmpty())

@@ -111,15 +111,15 @@ QString errorText(std::exception_ptr error)
 void TfrmJuntarMesa::sbtConfirmarClick(QObject *)
 {
     if (EmptyString(NrJunMesaAtual))
-        ConfirmaNovoAgrupamento();
+        confirmNewGroup();
     else
-        ConfirmaAdicaoAoAgrupamento();
+        confirmAddition();
 }
 
-void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
+void TfrmJuntarMesa::confirmNewGroup()
 {
     if (cdsMesaJun.RecordCount() <= 1) {
-        Aviso(tooFewTablesMessage(), tmBloqueio);
+        warn(tooFewTablesMessage(), tmBloqueio);
         return;
     }
     if (refuseSeparatorTables(2))
@@ -128,7 +128,7 @@ void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
         return;
     const DetachedControls detached(cdsMesaJun);
     const QList<LeftOutTable> withSeparator = tablesWithSeparator();
-    const QString mesas = MontaListaMesas();
+    const QString mesas = selectedTableList();
     useOperationFor(mesas);
     AuditIntent intent
         = announceGrouping(*this, GroupingPath::NewGroup, newGroupDetail(*this, mesas), mesas);
@@ -142,10 +142,10 @@ void TfrmJuntarMesa::ConfirmaNovoAgrupamento()
                          GroupingPath::NewGroup);
 }
 
-void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
+void TfrmJuntarMesa::confirmAddition()
 {
     if (cdsMesaJun.IsEmpty()) {
-        Aviso(msgPadrao.Msg(QStringLiteral("OPEINV")), tmBloqueio);
+        warn(msgPadrao.Msg(QStringLiteral("OPEINV")), tmBloqueio);
         return;
     }
     try {
@@ -153,14 +153,14 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
                                             "getVerificaJuncao",
                                             {CdFilial, CdLoja, NrJunMesaAtual}));
     } catch (const EMensagemMetodo &error) {
-        Aviso(error.message(), tmBloqueio);
+        warn(error.message(), tmBloqueio);
         return;
     } catch (const std::exception &error) {
-        Aviso(QString::fromUtf8(error.what()), tmBloqueio);
+        warn(QString::fromUtf8(error.what()), tmBloqueio);
         return;
     }
     if (cdsValidaJuncao.fieldText(QStringLiteral("IDSTMESAAUX")) == QStringLiteral("S")) {
-        Aviso(msgPadrao.Msg(QStringLiteral("Conta_Solicitada")), tmInformacao);
+        warn(msgPadrao.Msg(QStringLiteral("Conta_Solicitada")), tmInformacao);
         return;
     }
     if (refuseSeparatorTables(1))
@@ -169,7 +169,7 @@ void TfrmJuntarMesa::ConfirmaAdicaoAoAgrupamento()
         return;
     const DetachedControls detached(cdsMesaJun);
     const QList<LeftOutTable> withSeparator = tablesWithSeparator();
-    const QString mesas = MontaListaMesas();
+    const QString mesas = selectedTableList();
     useOperationFor(mesas);
     AuditIntent intent
         = announceGrouping(*this, GroupingPath::Addition, additionDetail(*this, mesas), mesas);
@@ -195,9 +195,9 @@ void TfrmJuntarMesa::finishCommittedWrite(const GroupingOutcome &outcome, const 
     try {
         if (auditFirst)
             writeGroupingAudit(detail, pending);
-        Aviso(successMessage(), tmInformacao);
+        warn(successMessage(), tmInformacao);
         if (!outcome.leftOut.isEmpty())
-            Aviso(leftOutNotice(outcome.leftOut), tmInformacao);
+            warn(leftOutNotice(outcome.leftOut), tmInformacao);
         if (!auditFirst)
             writeGroupingAudit(detail, pending);
         runAfterCommit(pending, QStringLiteral("as listas de mesas não foram recarregadas"),
@@ -205,8 +205,8 @@ void TfrmJuntarMesa::finishCommittedWrite(const GroupingOutcome &outcome, const 
         runAfterCommit(pending, QStringLiteral("os lugares das mesas não foram renumerados"),
                        [this, path] { AtualizaPosicoes(NrJunMesaAtual, cdsMesaJun, path); });
         if (!pending.texts.isEmpty())
-            Aviso(writtenWithPendingNotice(NrJunMesaAtual, pending.texts),
-                  pending.failed ? tmBloqueio : tmInformacao);
+            warn(writtenWithPendingNotice(NrJunMesaAtual, pending.texts),
+                 pending.failed ? tmBloqueio : tmInformacao);
     } catch (...) {
         // A message that cannot be shown must not keep the written selection on the screen.
     }
@@ -230,7 +230,7 @@ void TfrmJuntarMesa::writeGroupingAudit(const QString &detail, PendingSteps &pen
 {
     try {
         QString reason;
-        if (LogAgrupamento(detail, &reason) == AuditWrite::Pending)
+        if (auditGrouping(detail, &reason) == AuditWrite::Pending)
             pending.texts.append(
                 QStringLiteral("o registro de auditoria ficou guardado neste terminal e será "
                                "gravado assim que o banco de dados responder (%1)")
@@ -261,7 +261,7 @@ bool TfrmJuntarMesa::refuseSeparatorTables(int minimum)
     const QList<LeftOutTable> withSeparator = tablesWithSeparator();
     if (withSeparator.isEmpty() || cdsMesaJun.RecordCount() - withSeparator.size() >= minimum)
         return false;
-    Aviso(QStringLiteral("Operação bloqueada. %1").arg(leftOutNotice(withSeparator)), tmBloqueio);
+    warn(QStringLiteral("Operação bloqueada. %1").arg(leftOutNotice(withSeparator)), tmBloqueio);
     return true;
 }
 
@@ -279,16 +279,16 @@ QList<LeftOutTable> TfrmJuntarMesa::tablesWithSeparator()
 
 // Our fiscal package takes the confirmation's operation id; a package standing in for it gets
 // the entry through its procedure variable.
-AuditWrite TfrmJuntarMesa::LogAgrupamento(const QString &detalhe, QString *pendingReason)
+AuditWrite TfrmJuntarMesa::auditGrouping(const QString &detail, QString *pendingReason)
 {
-    const QString motivo = msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes1"));
+    const QString reason = msgPadrao.Msg(QStringLiteral("Mot_Agr_Mes1"));
     if (LogControleAcess != &LogControleAcessEntry) {
         LogControleAcess(CdFilial, CdCaixa, QStringLiteral("AGR_MES"), CdOperadorLogin,
-                         NmOperadorLogin, 0, motivo, detalhe);
+                         NmOperadorLogin, 0, reason, detail);
         return AuditWrite::Written;
     }
     return writeAuditEntry(m_operationId, CdFilial, CdCaixa, QStringLiteral("AGR_MES"),
-                           CdOperadorLogin, NmOperadorLogin, 0, motivo, detalhe, pendingReason);
+                           CdOperadorLogin, NmOperadorLogin, 0, reason, detail, pendingReason);
 }
 
 void TfrmJuntarMesa::CarregaMesas()
@@ -297,7 +297,7 @@ void TfrmJuntarMesa::CarregaMesas()
         checkResult(getNrJuncao(CdFilial, CdLoja), "getNrJuncao", {CdFilial, CdLoja}));
     cdsMesas.setData(checkResult(getMesas(CdFilial, CdLoja), "getMesas", {CdFilial, CdLoja}));
     if (cdsNrJuncao.IsEmpty())
-        Aviso(msgPadrao.Msg(QStringLiteral("N_AGRUPAMENTO")), tmInformacao);
+        warn(msgPadrao.Msg(QStringLiteral("N_AGRUPAMENTO")), tmInformacao);
 }
 
 } // namespace juntamesa

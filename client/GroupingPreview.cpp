@@ -35,7 +35,7 @@ bool TfrmJuntarMesa::PerguntaComPrevia(GroupingPath caminho)
     const QString texto = msgPadrao.Msg(QStringLiteral("CONF"));
     auto *caixas = dynamic_cast<DialogMessageService *>(&messageService());
     if (!caixas)
-        return Pergunta(texto);
+        return ask(texto);
     return caixas->Mensagem(texto, PreviaAgrupamento(caminho), tmPergunta);
 }
 

@@ -21,27 +21,27 @@ void ScreenContext::useTerminalContext(const TerminalContext &context)
     CdCaixa = context.CDCAIXA;
 }
 
-QString ScreenContext::contexto(std::initializer_list<QString> partes)
+QString ScreenContext::errorContext(std::initializer_list<QString> parts)
 {
-    return QStringList(partes).join(u'-');
+    return QStringList(parts).join(u'-');
 }
 
-DataPacket ScreenContext::checkResult(const ResultVariant &result, const char *metodo,
-                                      std::initializer_list<QString> partes) const
+DataPacket ScreenContext::checkResult(const ResultVariant &result, const char *method,
+                                      std::initializer_list<QString> parts) const
 {
-    return MensagemMetodo(result, true, 0, QString::fromLatin1(metodo),
-                          QString::fromLatin1(UnitName), contexto(partes), IdEsquema);
+    return MensagemMetodo(result, true, 0, QString::fromLatin1(method),
+                          QString::fromLatin1(UnitName), errorContext(parts), IdEsquema);
 }
 
-bool ScreenContext::Pergunta(const QString &texto) const
+bool ScreenContext::ask(const QString &text) const
 {
-    return Mensagem(texto, QString(), QStringLiteral("N"), QStringLiteral("S"), tmPergunta,
+    return Mensagem(text, QString(), QStringLiteral("N"), QStringLiteral("S"), tmPergunta,
                     QString(), IdEsquema, 0, nullptr);
 }
 
-void ScreenContext::Aviso(const QString &texto, TTipoMsg tipo) const
+void ScreenContext::warn(const QString &text, TTipoMsg kind) const
 {
-    Mensagem(texto, QString(), QStringLiteral("N"), QStringLiteral("N"), tipo, QString(), IdEsquema,
+    Mensagem(text, QString(), QStringLiteral("N"), QStringLiteral("N"), kind, QString(), IdEsquema,
              0, nullptr);
 }
 

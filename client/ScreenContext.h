@@ -33,14 +33,14 @@ protected:
     void useTerminalContext(const TerminalContext &context);
 
     // The parts of a context text joined with "-".
-    static QString contexto(std::initializer_list<QString> partes);
+    static QString errorContext(std::initializer_list<QString> parts);
     // MensagemMetodo with the screen's fixed arguments: the unit, the context parts and the
     // scheme id. Returns the data packet; an error text throws EMensagemMetodo.
-    DataPacket checkResult(const ResultVariant &result, const char *metodo,
-                           std::initializer_list<QString> partes) const;
+    DataPacket checkResult(const ResultVariant &result, const char *method,
+                           std::initializer_list<QString> parts) const;
 
-    bool Pergunta(const QString &texto) const;
-    void Aviso(const QString &texto, TTipoMsg tipo) const;
+    bool ask(const QString &text) const;
+    void warn(const QString &text, TTipoMsg kind) const;
 };
 
 } // namespace juntamesa

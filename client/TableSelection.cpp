@@ -26,26 +26,26 @@ const QStringList kKeptColumns
 
 // One row from the source's current row to the target; the new row becomes the target's current
 // row and the row after the deleted one (or before it, at the end) the source's.
-void TfrmJuntarMesa::MoveLinha(ClientDataSet &origem, ClientDataSet &destino)
+void TfrmJuntarMesa::moveRow(ClientDataSet &from, ClientDataSet &to)
 {
-    destino.Insert();
-    destino.setFieldText(NRMESA, origem.fieldText(NRMESA));
-    destino.setFieldText(NMMESA, origem.fieldText(NMMESA));
+    to.Insert();
+    to.setFieldText(NRMESA, from.fieldText(NRMESA));
+    to.setFieldText(NMMESA, from.fieldText(NMMESA));
     for (const QString &column : kKeptColumns) {
-        if (origem.hasField(column) && destino.hasField(column))
-            destino.setFieldText(column, origem.fieldText(column));
+        if (from.hasField(column) && to.hasField(column))
+            to.setFieldText(column, from.fieldText(column));
     }
-    destino.Post();
-    origem.Delete();
+    to.Post();
+    from.Delete();
 }
 
 // The selection's list for the data service; the walk leaves the selection on its last row.
-QString TfrmJuntarMesa::MontaListaMesas()
+QString TfrmJuntarMesa::selectedTableList()
 {
     return tableList(walkTables(cdsMesaJun));
 }
 
-void TfrmJuntarMesa::CriaSelecao()
+void TfrmJuntarMesa::createSelection()
 {
     if (!PrimeiraInclusao)
         return;
@@ -60,7 +60,7 @@ void TfrmJuntarMesa::AtualizaDicas()
 }
 
 // After an add: the adds go off once the available list is empty; the removes come on.
-void TfrmJuntarMesa::AtualizaBotoesAposInclusao()
+void TfrmJuntarMesa::updateButtonsAfterAdding()
 {
     if (cdsMesaVen.IsEmpty()) {
         sbtAdicionar->setEnabled(false);
@@ -73,7 +73,7 @@ void TfrmJuntarMesa::AtualizaBotoesAposInclusao()
 
 // After a remove: the adds come on while the available list has rows; the removes go off once
 // the selection is empty.
-void TfrmJuntarMesa::AtualizaBotoesAposRemocao()
+void TfrmJuntarMesa::updateButtonsAfterRemoving()
 {
     if (!cdsMesaVen.IsEmpty()) {
         sbtAdicionar->setEnabled(true);
@@ -90,28 +90,28 @@ void TfrmJuntarMesa::sbtAdicionarClick(QObject *)
 {
     if (cdsMesaVen.IsEmpty())
         return;
-    CriaSelecao();
+    createSelection();
     const QString mesa = Ajusta(cdsMesaVen.fieldText(NRMESA), 4);
     if (getAdiantamento(toWindows1252(cdsMesaVen.fieldText(QStringLiteral("CDFILIAL"))),
                         toWindows1252(cdsMesaVen.fieldText(QStringLiteral("CDLOJA"))),
                         toWindows1252(mesa))) {
-        Aviso(msgPadrao.Msg(QStringLiteral("MESA_ADT")) + u' '
-                  + msgPadrao.Msg(QStringLiteral("MESA_ADT_NR"))
-                        .replace(QStringLiteral("%s"), cdsMesaVen.fieldText(NRMESA)),
-              tmBloqueio);
+        warn(msgPadrao.Msg(QStringLiteral("MESA_ADT")) + u' '
+                 + msgPadrao.Msg(QStringLiteral("MESA_ADT_NR"))
+                       .replace(QStringLiteral("%s"), cdsMesaVen.fieldText(NRMESA)),
+             tmBloqueio);
         Abort();
     }
-    MoveLinha(cdsMesaVen, cdsMesaJun);
-    AtualizaBotoesAposInclusao();
+    moveRow(cdsMesaVen, cdsMesaJun);
+    updateButtonsAfterAdding();
 }
 
 void TfrmJuntarMesa::sbtAdicionarTClick(QObject *)
 {
-    CriaSelecao();
+    createSelection();
     cdsMesaVen.First();
     while (!cdsMesaVen.Eof())
-        MoveLinha(cdsMesaVen, cdsMesaJun);
-    AtualizaBotoesAposInclusao();
+        moveRow(cdsMesaVen, cdsMesaJun);
+    updateButtonsAfterAdding();
 }
 
 void TfrmJuntarMesa::sbtRemoverTClick(QObject *)
@@ -120,16 +120,16 @@ void TfrmJuntarMesa::sbtRemoverTClick(QObject *)
         return;
     cdsMesaJun.First();
     while (!cdsMesaJun.Eof())
-        MoveLinha(cdsMesaJun, cdsMesaVen);
-    AtualizaBotoesAposRemocao();
+        moveRow(cdsMesaJun, cdsMesaVen);
+    updateButtonsAfterRemoving();
 }
 
 void TfrmJuntarMesa::sbtRemoverClick(QObject *)
 {
     if (PrimeiraInclusao || cdsMesaJun.IsEmpty())
         return;
-    MoveLinha(cdsMesaJun, cdsMesaVen);
-    AtualizaBotoesAposRemocao();
+    moveRow(cdsMesaJun, cdsMesaVen);
+    updateButtonsAfterRemoving();
 }
 
 void TfrmJuntarMesa::sbtAntOrigClick(QObject *)

@@ -42,9 +42,9 @@ QLabel *label(QWidget *form, const QRect &geometry, const QFont &font, const cha
 } // namespace
 
 template<class F>
-void TfrmDesfazJuncao::guarded(const char *metodo, F &&handler)
+void TfrmDesfazJuncao::guarded(const char *method, F &&handler)
 {
-    runGuarded(ErrorContext {QString::fromLatin1(metodo), QString::fromLatin1(UnitName),
+    runGuarded(ErrorContext {QString::fromLatin1(method), QString::fromLatin1(UnitName),
                              CdFilial + u'-' + CdLoja + u'-' + NrJunMesa, IdEsquema},
                std::forward<F>(handler));
 }
@@ -55,7 +55,7 @@ TfrmDesfazJuncao::TfrmDesfazJuncao(const QString &number, QWidget *owner)
     setObjectName(QStringLiteral("frmDesfazJuncao"));
     setModal(true);
     createComponents();
-    LerParametrosVek();
+    loadTerminalContext();
     lblCabec->setText(
         msgPadrao.Msg(QStringLiteral("DESFAZ")).replace(QStringLiteral("%s"), number));
     lblInstrucao->setText(msgPadrao.Msg(QStringLiteral("DESFAZ_CONF")));
@@ -107,14 +107,14 @@ void TfrmDesfazJuncao::createComponents()
 }
 
 // The terminal context, as the grouping screen reads it; without the file it stays empty.
-void TfrmDesfazJuncao::LerParametrosVek()
+void TfrmDesfazJuncao::loadTerminalContext()
 {
     DataPacket file;
     if (readTerminalContextFile(file))
         useTerminalContext(terminalContextOf(file, MissingColumn::Fails));
 }
 
-void TfrmDesfazJuncao::CarregaPrevia()
+void TfrmDesfazJuncao::loadPreview()
 {
     const DataPacket previa = checkResult(getDesfazJuncao(CdFilial, CdLoja, NrJunMesa),
                                           "getDesfazJuncao", {CdFilial, CdLoja, NrJunMesa});
@@ -140,7 +140,7 @@ void TfrmDesfazJuncao::sbtConfirmarClick()
 {
     const ResultVariant result = setDesfazJuncao(CdFilial, CdLoja, NrJunMesa);
     if (const QString *erro = std::get_if<QString>(&result)) {
-        Aviso(*erro, tmBloqueio);
+        warn(*erro, tmBloqueio);
         return;
     }
     LogControleAcess(CdFilial, CdCaixa, QStringLiteral("DES_MES"), CdOperadorLogin, NmOperadorLogin,
@@ -157,7 +157,7 @@ void TfrmDesfazJuncao::sbtConfirmarClick()
                              .arg(item.NRMESA, item.NRVENDAREST, item.NRPRODCOMVEN));
         }
     }
-    Aviso(texto.join(u'\n'), mantidos.isEmpty() ? tmInformacao : tmBloqueio);
+    warn(texto.join(u'\n'), mantidos.isEmpty() ? tmInformacao : tmBloqueio);
     accept();
 }
 

@@ -31,7 +31,7 @@ public:
     QString NrJunMesa;
 
     // Reads what the undo will restore and shows it.
-    void CarregaPrevia();
+    void loadPreview();
     void sbtConfirmarClick();
 
 protected:
@@ -39,9 +39,9 @@ protected:
 
 private:
     void createComponents();
-    void LerParametrosVek();
+    void loadTerminalContext();
     template<class F>
-    void guarded(const char *metodo, F &&handler);
+    void guarded(const char *method, F &&handler);
 
     QStringList m_mesas;
 };

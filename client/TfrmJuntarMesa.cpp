@@ -154,7 +154,7 @@ void TfrmJuntarMesa::InicializaForm(const QString &NrJunMesa)
         rdmJuntarMesa = new TrdmJuntarMesa;
     rdmJuntarMesa->setConnected(true);
     lblCodTela->setText(MontaRodapeGeral(true, QStringLiteral("DUL47152"), QStringLiteral("S")));
-    LerParametrosVek();
+    loadTerminalContext();
     drainAuditOutbox();
     PrimeiraInclusao = true;
     dbgMesaJun->SetDefaultColors(true);
@@ -163,7 +163,7 @@ void TfrmJuntarMesa::InicializaForm(const QString &NrJunMesa)
 
 // The six context values come from the first row of the terminal context file, each as text;
 // without the file they stay empty. A column missing from the file is an error.
-void TfrmJuntarMesa::LerParametrosVek()
+void TfrmJuntarMesa::loadTerminalContext()
 {
     DataPacket file;
     if (!readTerminalContextFile(file))
@@ -178,7 +178,7 @@ void TfrmJuntarMesa::FormActivate(QObject *)
     update();
     if (!MesasCarregadas) {
         MesasCarregadas = true;
-        TerminaRenumeracoes();
+        finishRenumberings();
         livePoller->start(CdFilial, CdLoja);
         const ResultVariant result = getRetornaMesas(CdFilial, CdLoja);
         // The screen now waits for the user: the pointer is theirs again.

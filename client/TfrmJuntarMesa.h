@@ -99,7 +99,7 @@ public:
 
     void CarregaMesas();
     void AtualizaPosicoes(const QString &NrJunMesa, ClientDataSet &selecao, GroupingPath caminho);
-    void TerminaRenumeracoes();
+    void finishRenumberings();
 
     // The confirmation's operation id, created when the cashier answers Sim and kept while the
     // group and tables confirmed stay the same, until a success.
@@ -114,24 +114,24 @@ private:
     void createComponents();
     void nameComponents();
     void bindEvents();
-    void LerParametrosVek();
-    void MoveLinha(ClientDataSet &origem, ClientDataSet &destino);
-    void CriaSelecao();
+    void loadTerminalContext();
+    void moveRow(ClientDataSet &from, ClientDataSet &to);
+    void createSelection();
     void pickTypedTable(QChar digit);
     void moveKeyboardBetweenLists(int key);
     void previewKey(QKeyEvent *keyEvent);
     void AtualizaDicas();
-    void AtualizaBotoesAposInclusao();
-    void AtualizaBotoesAposRemocao();
+    void updateButtonsAfterAdding();
+    void updateButtonsAfterRemoving();
     bool PerguntaComPrevia(GroupingPath caminho);
     QString PreviaAgrupamento(GroupingPath caminho);
     void showRenumbering(const RenumberingNotice &notice);
-    QString MontaListaMesas();
+    QString selectedTableList();
     QString successMessage();
     QString tooFewTablesMessage();
-    AuditWrite LogAgrupamento(const QString &detalhe, QString *pendingReason = nullptr);
-    void ConfirmaNovoAgrupamento();
-    void ConfirmaAdicaoAoAgrupamento();
+    AuditWrite auditGrouping(const QString &detail, QString *pendingReason = nullptr);
+    void confirmNewGroup();
+    void confirmAddition();
     // What stayed undone after a committed group write, for the cashier.
     struct PendingSteps
     {
@@ -148,9 +148,9 @@ private:
     QList<LeftOutTable> tablesWithSeparator();
     // Runs an event handler under the general error handler.
     template<class F>
-    void guarded(const char *metodo, F &&handler)
+    void guarded(const char *method, F &&handler)
     {
-        runGuarded(ErrorContext {QString::fromLatin1(metodo), QString::fromLatin1(UnitName),
+        runGuarded(ErrorContext {QString::fromLatin1(method), QString::fromLatin1(UnitName),
                                  CdFilial + u'-' + CdLoja, IdEsquema},
                    std::forward<F>(handler));
     }

@@ -43,7 +43,7 @@ public:
     {
         ShowHourglass();
         rdmJuntarMesa->setConnected(true);
-        m_form->CarregaPrevia();
+        m_form->loadPreview();
         RestoreCursor();
         m_form->exec();
     }

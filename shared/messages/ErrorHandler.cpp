@@ -27,7 +27,7 @@ std::optional<Report> describe(const std::exception_ptr &error, const ErrorConte
     } catch (const EAbort &) {
         return std::nullopt;
     } catch (const EMensagemMetodo &e) {
-        return Report {e.message(), {e.metodo(), e.unidade(), e.contexto(), where.schemeId}};
+        return Report {e.message(), {e.method(), e.unit(), e.context(), where.schemeId}};
     } catch (const std::exception &e) {
         return Report {QString::fromUtf8(e.what()), where};
     } catch (...) {

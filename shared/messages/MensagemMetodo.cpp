@@ -2,20 +2,20 @@
 
 namespace juntamesa {
 
-EMensagemMetodo::EMensagemMetodo(QString text, QString metodo, QString unidade, QString contexto)
+EMensagemMetodo::EMensagemMetodo(QString text, QString method, QString unit, QString context)
     : m_message(std::move(text))
-    , m_metodo(std::move(metodo))
-    , m_unidade(std::move(unidade))
-    , m_contexto(std::move(contexto))
+    , m_method(std::move(method))
+    , m_unit(std::move(unit))
+    , m_context(std::move(context))
     , m_utf8(m_message.toUtf8())
 {
 }
 
-DataPacket MensagemMetodo(const ResultVariant &result, bool, int, const QString &metodo,
-                          const QString &unidade, const QString &contexto, const QString &)
+DataPacket MensagemMetodo(const ResultVariant &result, bool, int, const QString &method,
+                          const QString &unit, const QString &context, const QString &)
 {
     if (const auto *error = std::get_if<QString>(&result))
-        throw EMensagemMetodo(*error, metodo, unidade, contexto);
+        throw EMensagemMetodo(*error, method, unit, context);
     if (const auto *packet = std::get_if<DataPacket>(&result))
         return *packet;
     return {};

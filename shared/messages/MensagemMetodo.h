@@ -12,19 +12,19 @@ namespace juntamesa {
 class EMensagemMetodo : public std::exception
 {
 public:
-    EMensagemMetodo(QString text, QString metodo, QString unidade, QString contexto);
+    EMensagemMetodo(QString text, QString method, QString unit, QString context);
 
     const QString &message() const { return m_message; }
-    const QString &metodo() const { return m_metodo; }
-    const QString &unidade() const { return m_unidade; }
-    const QString &contexto() const { return m_contexto; }
+    const QString &method() const { return m_method; }
+    const QString &unit() const { return m_unit; }
+    const QString &context() const { return m_context; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
 private:
     QString m_message;
-    QString m_metodo;
-    QString m_unidade;
-    QString m_contexto;
+    QString m_method;
+    QString m_unit;
+    QString m_context;
     QByteArray m_utf8;
 };
 
@@ -32,7 +32,7 @@ private:
 // throws EMensagemMetodo with the error text exactly as given. It shows nothing: the general
 // error handler shows the error, so mostrar, codigo and idEsquema do not change what happens here.
 DataPacket MensagemMetodo(const ResultVariant &result, bool mostrar, int codigo,
-                          const QString &metodo, const QString &unidade, const QString &contexto,
+                          const QString &method, const QString &unit, const QString &context,
                           const QString &idEsquema);
 
 } // namespace juntamesa

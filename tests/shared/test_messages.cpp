@@ -146,9 +146,9 @@ TEST_F(MensagemMetodoTest, ErrorTextIsThrownVerbatimAndNotShown)
     } catch (const EMensagemMetodo &e) {
         EXPECT_EQ(e.message(), error);
         EXPECT_EQ(QString::fromUtf8(e.what()), error);
-        EXPECT_EQ(e.metodo(), QStringLiteral("GravaAgrupamento"));
-        EXPECT_EQ(e.unidade(), QStringLiteral("uDMJuntaMesa"));
-        EXPECT_EQ(e.contexto(), QStringLiteral("agrupar mesas"));
+        EXPECT_EQ(e.method(), QStringLiteral("GravaAgrupamento"));
+        EXPECT_EQ(e.unit(), QStringLiteral("uDMJuntaMesa"));
+        EXPECT_EQ(e.context(), QStringLiteral("agrupar mesas"));
     }
     EXPECT_TRUE(messages.messages().isEmpty());
 }
