@@ -36,8 +36,8 @@ std::span<const DatabaseEngine *const> knownEngines()
 
 const DatabaseEngine &otherEngine()
 {
-    static const OtherEngine engine;
-    return engine;
+    static const auto *const engine = new OtherEngine; // never destroyed, as the known engines
+    return *engine;
 }
 
 } // namespace

@@ -14,8 +14,10 @@ namespace juntamesa {
 
 const PostgresEngine &PostgresEngine::instance()
 {
-    static const PostgresEngine engine;
-    return engine;
+    // Never destroyed: hosts close their connections from exit handlers that may run after this
+    // file's statics are gone.
+    static const auto *const engine = new PostgresEngine;
+    return *engine;
 }
 
 QStringList PostgresEngine::waitLimitStatements(int seconds) const

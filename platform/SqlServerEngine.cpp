@@ -4,8 +4,10 @@ namespace juntamesa {
 
 const SqlServerEngine &SqlServerEngine::instance()
 {
-    static const SqlServerEngine engine;
-    return engine;
+    // Never destroyed: hosts close their connections from exit handlers that may run after this
+    // file's statics are gone.
+    static const auto *const engine = new SqlServerEngine;
+    return *engine;
 }
 
 QStringList SqlServerEngine::waitLimitStatements(int seconds) const

@@ -29,8 +29,10 @@ void useWriteAheadLog(AdoConnection &connection)
 
 const SqliteEngine &SqliteEngine::instance()
 {
-    static const SqliteEngine engine;
-    return engine;
+    // Never destroyed: hosts close their connections from exit handlers that may run after this
+    // file's statics are gone.
+    static const auto *const engine = new SqliteEngine;
+    return *engine;
 }
 
 // SQLite reads Oracle's INSTR and ||, so without a text of its own it takes Oracle's.
