@@ -2,11 +2,18 @@
 
 #include "server/Statements.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QStandardPaths>
+#include <QUuid>
+#include <fcntl.h>
 #include <set>
+#include <stdexcept>
+#include <unistd.h>
 
 namespace juntamesa::bench {
 
@@ -24,16 +31,66 @@ const auto CurrentCounterSql = QStringLiteral(R"(SELECT NRULTCODIGO FROM VEKPROX
 WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND CDCONTADOR = 'NRJUNMESA')");
 const auto GroupTakenSql = QStringLiteral(R"(SELECT COUNT(*) FROM JUNCAOMESA
 WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND NRJUNMESA = :P_NRJUNMESA)");
+const auto OperationLoggedSql
+    = QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO WHERE OPERATIONID = :P_OPERATIONID");
 
 QString auditSql(bool sqlite)
 {
     return QStringLiteral(
                "INSERT INTO LOGCONTROLEACESSO (DTHRLOG, CDFILIAL, CDLOJA, CDCAIXA, CDOPERACAO, "
-               "CDOPERADOR, NMOPERADOR, VRPARAMETRO, DSMOTIVO, DSDETALHE) VALUES (%1, "
-               ":P_CDFILIAL, :P_CDLOJA, :P_CDCAIXA, :P_CDOPERACAO, :P_CDOPERADOR, :P_NMOPERADOR, "
-               ":P_VRPARAMETRO, :P_DSMOTIVO, :P_DSDETALHE)")
+               "CDOPERADOR, NMOPERADOR, VRPARAMETRO, DSMOTIVO, DSDETALHE, OPERATIONID) VALUES "
+               "(%1, :P_CDFILIAL, :P_CDLOJA, :P_CDCAIXA, :P_CDOPERACAO, :P_CDOPERADOR, "
+               ":P_NMOPERADOR, :P_VRPARAMETRO, :P_DSMOTIVO, :P_DSDETALHE, :P_OPERATIONID)")
         .arg(sqlite ? QStringLiteral(":P_DTHRLOG")
                     : QStringLiteral("CAST(:P_DTHRLOG AS TIMESTAMP)"));
+}
+
+void syncFolder(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || ::fsync(fd) != 0)
+        throw std::runtime_error("a pasta do registro pendente não foi gravada");
+    ::close(fd);
+}
+
+// The audit entry kept on the terminal's disk before the group write, as our fiscal layer keeps
+// it: written whole and flushed, renamed into place, the folder flushed.
+class KeptEntry
+{
+public:
+    KeptEntry(const std::string &operation, const std::string &detail)
+        : m_folder(QFile::encodeName(
+            QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                .filePath(QStringLiteral("juntamesa/auditoria-piso"))))
+        , m_path(m_folder + "/entrada.auditoria")
+    {
+        QDir().mkpath(QFile::decodeName(m_folder));
+        const QByteArray partial = m_path + ".gravando";
+        const QByteArray bytes = QByteArray::fromStdString(
+            R"({"OPERATIONID":")" + operation + R"(","CDOPERACAO":"AGR_MES","DSDETALHE":")" + detail
+            + R"(","awaitsCommit":true})");
+        const int fd = ::open(partial.constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()
+            || ::fsync(fd) != 0 || ::close(fd) != 0
+            || ::rename(partial.constData(), m_path.constData()) != 0)
+            throw std::runtime_error("o registro pendente não foi guardado");
+        syncFolder(m_folder);
+    }
+    // Once the entry is in the log.
+    void drop()
+    {
+        ::unlink(m_path.constData());
+        syncFolder(m_folder);
+    }
+
+private:
+    QByteArray m_folder;
+    QByteArray m_path;
+};
+
+std::string newOperation()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 }
 
 enum Column { NRMESA = 3, NRVENDAREST = 4, NRLUGARMESA = 6, NRPESMESAVEN = 7, NRPRODCOMVEN = 8 };
@@ -49,9 +106,13 @@ FloorCalls::FloorCalls(NativeConnection &db) : m_db(db)
     m_advance = db.prepare(AdvanceCounterSql);
     m_current = db.prepare(CurrentCounterSql);
     m_taken = db.prepare(GroupTakenSql);
+    m_lock = db.prepare(statements::takeGroupWriteLock);
+    m_groupOfOperation = db.prepare(statements::groupOfOperation);
+    m_recordOperation = db.prepare(statements::recordOperation);
     m_insJuncao = db.prepare(statements::acmInsJuncaoMesa);
     m_valMesaJun = db.prepare(statements::adqValMesaJun.forDialect(dialect));
-    m_insMesaJuncao = db.prepare(statements::acmInsMesaJuncao);
+    m_insMesaJuncao = db.prepare(statements::insertMembershipWithOperation);
+    m_logged = db.prepare(OperationLoggedSql);
     m_audit = db.prepare(auditSql(db.isSqlite()));
     m_nrJuncao = db.prepare(statements::adqNrJuncao);
     m_mesas = db.prepare(statements::adqMesas);
@@ -90,9 +151,21 @@ DataPacket FloorCalls::positions(const std::string &group)
 
 std::string FloorCalls::criaJuncao(const std::string &list)
 {
+    m_operation = newOperation();
+    return writeGroup(list);
+}
+
+// Under the store's group-write lock, after looking for a write of the same operation.
+std::string FloorCalls::writeGroup(const std::string &list)
+{
     const std::initializer_list<std::pair<const char *, std::string>> store
         = {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}};
+    const std::initializer_list<std::pair<const char *, std::string>> operation
+        = {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}, {"P_OPERATIONID", m_operation}};
     m_db.exec(m_db.isSqlite() ? "BEGIN IMMEDIATE" : "BEGIN");
+    m_db.run(m_lock, valuesFor(m_lock, store));
+    Rows before;
+    m_db.run(m_groupOfOperation, valuesFor(m_groupOfOperation, operation), &before);
     m_db.run(m_advance, valuesFor(m_advance, store));
     Rows counter;
     m_db.run(m_current, valuesFor(m_current, store), &counter);
@@ -103,6 +176,12 @@ std::string FloorCalls::criaJuncao(const std::string &list)
     m_db.run(m_insJuncao,
              valuesFor(m_insJuncao,
                        {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}, {"P_NRJUNMESA", group}}));
+    m_db.run(m_recordOperation,
+             valuesFor(m_recordOperation,
+                       {{"P_CDFILIAL", Filial},
+                        {"P_CDLOJA", Loja},
+                        {"P_NRJUNMESA", group},
+                        {"P_OPERATIONID", m_operation}}));
     Rows matching;
     m_db.run(
         m_valMesaJun,
@@ -116,7 +195,8 @@ std::string FloorCalls::criaJuncao(const std::string &list)
                                {{"P_CDFILIAL", Filial},
                                 {"P_CDLOJA", Loja},
                                 {"P_NRJUNMESA", group},
-                                {"P_NRMESA", row.at(0)}}));
+                                {"P_NRMESA", row.at(0)},
+                                {"P_OPERATIONID", m_operation}}));
     }
     m_db.exec("COMMIT");
     return group;
@@ -224,7 +304,10 @@ long FloorCalls::writeSeatsInOneStatement(const std::string &group, const QStrin
 
 void FloorCalls::confirma(const std::string &list, const std::vector<std::string> &selection)
 {
-    const std::string group = criaJuncao(list);
+    m_operation = newOperation();
+    KeptEntry kept(m_operation, "Mesas agrupadas " + list);
+    const std::string group = writeGroup(list);
+    m_db.run(m_logged, valuesFor(m_logged, {{"P_OPERATIONID", m_operation}}));
     m_db.run(m_audit,
              valuesFor(m_audit,
                        {{"P_DTHRLOG", "2025-01-02 20:00:00"},
@@ -236,7 +319,9 @@ void FloorCalls::confirma(const std::string &list, const std::vector<std::string
                         {"P_NMOPERADOR", "João Conceição"},
                         {"P_VRPARAMETRO", "0"},
                         {"P_DSMOTIVO", "Agrupamento de mesas"},
-                        {"P_DSDETALHE", "Mesas agrupadas " + list}}));
+                        {"P_DSDETALHE", "Mesas agrupadas " + list},
+                        {"P_OPERATIONID", m_operation}}));
+    kept.drop();
     const Values store = valuesFor(m_nrJuncao, {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}});
     m_db.read(m_nrJuncao, store);
     m_db.read(m_mesas, valuesFor(m_mesas, {{"P_CDFILIAL", Filial}, {"P_CDLOJA", Loja}}));

@@ -65,6 +65,8 @@ public:
             != SQLITE_OK)
             fail(sqlite3_errmsg(m_db));
         sqlite3_busy_timeout(m_db, 10000);
+        // As our connections: the schema's foreign keys checked at every write.
+        exec("PRAGMA foreign_keys = ON");
     }
     ~SqliteConnection() override
     {

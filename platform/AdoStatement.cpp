@@ -2,6 +2,7 @@
 
 #include "platform/AdoConnection.h"
 #include "platform/DatabaseError.h"
+#include "platform/SqlitePacketReader.h"
 
 #include <QSqlError>
 
@@ -103,8 +104,14 @@ void AdoStatement::setSql(const QString &sql)
     release();
 }
 
+// Names are nearly always written as the text writes them: the exact match is looked for first,
+// as the case-blind comparison costs more than the rest of a short statement's binding.
 int AdoStatement::indexOf(const QString &name) const
 {
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_names.at(i) == name)
+            return i;
+    }
     for (int i = 0; i < m_names.size(); ++i) {
         if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -210,6 +217,8 @@ int AdoCommand::execute()
 {
     if (!connection().inTransaction())
         connection().checkSameFile();
+    if (runsOnEngine(*this))
+        return sqliteExecute(*this);
     QSqlQuery &query = run(true);
     const int rows = query.numRowsAffected();
     query.finish();

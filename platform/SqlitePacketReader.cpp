@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 #include <QSqlError>
+#include <algorithm>
+#include <atomic>
 #include <optional>
 #include <sqlite3.h>
 #include <string>
@@ -16,6 +18,8 @@
 namespace juntamesa {
 
 namespace {
+
+std::atomic<bool> engineStatements {true};
 
 // The value types Qt's driver gives a column: by its declared type, or else by the storage
 // class of its first row's value (none when there is no row).
@@ -94,10 +98,22 @@ bool isNullValue(const QVariant &value)
     }
 }
 
+bool hasSurrogate(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
+}
+
+// Text goes to the engine as UTF-8, the file's own encoding, so that it is not translated again
+// at every comparison; text with a surrogate (perhaps a lone one) as Qt's driver binds it, so
+// that the engine stores the very same bytes.
 int bindText(sqlite3_stmt *statement, int index, const QString &text)
 {
-    return sqlite3_bind_text16(statement, index, text.utf16(),
-                               int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
+    if (hasSurrogate(text))
+        return sqlite3_bind_text16(statement, index, text.utf16(),
+                                   int(text.size() * qsizetype(sizeof(QChar))), SQLITE_TRANSIENT);
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(statement, index, utf8.constData(), int(utf8.size()),
+                             SQLITE_TRANSIENT);
 }
 
 // Values take the engine types Qt's driver gives them.
@@ -194,17 +210,18 @@ StatementCache &cacheOf(AdoConnection &connection)
     return result;
 }
 
-std::chrono::seconds limitOf(AdoQuery &query)
+std::chrono::seconds limitOf(AdoStatement &statement)
 {
-    return query.timeout().count() > 0 ? query.timeout() : query.connection().waitLimit();
+    return statement.timeout().count() > 0 ? statement.timeout()
+                                           : statement.connection().waitLimit();
 }
 
-// One execution of a query, under the query's time limit from before its preparation, as
-// Qt's driver runs it: preparing takes the tables' locks.
+// One execution of a statement, under its time limit from before its preparation, as Qt's
+// driver runs it: preparing takes the tables' locks.
 class NativeRead
 {
 public:
-    explicit NativeRead(AdoQuery &query)
+    explicit NativeRead(AdoStatement &query)
         : m_connection(query.connection())
         , m_limit(settled(query))
         , m_watch(&m_connection.watchdog(), m_limit)
@@ -255,6 +272,9 @@ public:
 
     QVariant value(int column) const { return valueOf(m_prepared->statement, column); }
 
+    // The rows the execution's write changed, as Qt's driver counts them.
+    int changes() const { return sqlite3_changes(m_session); }
+
     // The text of a column as UTF-8, or nullopt when its value is not text.
     std::optional<std::string_view> text(int column) const
     {
@@ -266,7 +286,7 @@ public:
     }
 
 private:
-    static std::chrono::seconds settled(AdoQuery &query)
+    static std::chrono::seconds settled(AdoStatement &query)
     {
         query.connection().settleCancel();
         return limitOf(query);
@@ -293,7 +313,7 @@ private:
         return prepared;
     }
 
-    void bind(const AdoQuery &query)
+    void bind(const AdoStatement &query)
     {
         for (int i = 0; i < m_prepared->parameters.size(); ++i) {
             const QString &name = m_prepared->parameters.at(i);
@@ -372,6 +392,27 @@ DataPacket readSqlitePacket(AdoQuery &query, const ProviderOptions &options)
 bool sqliteFindsRow(AdoQuery &query)
 {
     return query.connection().retryingLostSession([&] { return NativeRead(query).next(); });
+}
+
+} // namespace juntamesa
+
+namespace juntamesa {
+
+int sqliteExecute(AdoCommand &command)
+{
+    NativeRead run(command);
+    while (run.next()) { }
+    return run.changes();
+}
+
+bool runsOnEngine(const AdoStatement &statement)
+{
+    return statement.dialect() == Dialect::SQLite && engineStatements.load();
+}
+
+void setEngineStatements(bool on)
+{
+    engineStatements.store(on);
 }
 
 } // namespace juntamesa

@@ -4,7 +4,9 @@
 
 namespace juntamesa {
 
+class AdoCommand;
 class AdoQuery;
+class AdoStatement;
 
 // Reads a closed query of a SQLite connection straight from the engine's statement into the
 // packet Qt's driver would give: the same columns, values and error texts, with text read once
@@ -14,5 +16,14 @@ DataPacket readSqlitePacket(AdoQuery &query, const ProviderOptions &options);
 
 // Whether the query finds any row; no column is read.
 bool sqliteFindsRow(AdoQuery &query);
+
+// Runs a command of a SQLite connection straight on the engine's statement, prepared once per
+// connection: the rows it changed, and the same error texts as Qt's driver.
+int sqliteExecute(AdoCommand &command);
+
+// Whether the statement runs on the engine's own statements rather than through Qt's driver;
+// off, everything goes through the driver, to compare the two.
+bool runsOnEngine(const AdoStatement &statement);
+void setEngineStatements(bool on);
 
 } // namespace juntamesa

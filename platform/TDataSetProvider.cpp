@@ -6,17 +6,13 @@
 #include "platform/DatabaseEngine.h"
 #include "platform/SqlitePacketReader.h"
 
-#include <atomic>
-
 namespace juntamesa {
 
 namespace {
 
-std::atomic<bool> engineReads {true};
-
 bool readsFromEngine(const AdoQuery &query)
 {
-    return !query.isOpen() && query.dialect() == Dialect::SQLite && engineReads.load();
+    return !query.isOpen() && runsOnEngine(query);
 }
 
 } // namespace
@@ -42,7 +38,7 @@ DataPacket TDataSetProvider::Data()
 
 void TDataSetProvider::setEngineReads(bool on)
 {
-    engineReads.store(on);
+    setEngineStatements(on);
 }
 
 bool findsRow(AdoQuery &query)

@@ -17,7 +17,7 @@ public:
 
     DataPacket Data();
 
-    // Off, every read goes through Qt's driver: to compare the two readers.
+    // Off, every read and command goes through Qt's driver: to compare the two.
     static void setEngineReads(bool on);
 
 private:

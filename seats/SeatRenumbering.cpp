@@ -10,6 +10,14 @@ namespace juntamesa {
 
 namespace {
 
+// A seat's number; a seat that is not a whole number holds none.
+std::optional<qint64> seatNumber(const QString &seat)
+{
+    bool ok = false;
+    const qint64 number = seat.trimmed().toLongLong(&ok);
+    return ok && number >= 0 ? std::optional<qint64>(number) : std::nullopt;
+}
+
 struct Position
 {
     QString table;
@@ -17,6 +25,7 @@ struct Position
     QString item;
     QString seat;
     QString people;
+    std::optional<qint64> seatNumber; // read once: the sort compares it many times
 };
 
 QList<Position> positionsOf(const DataPacket &packet)
@@ -32,33 +41,26 @@ QList<Position> positionsOf(const DataPacket &packet)
     if (std::min({table, sale, item, seat, people}) < 0)
         throw std::invalid_argument("the seat positions lack a column");
     for (int row = 0; row < packet.rowCount(); ++row) {
+        const QString seatText = fieldText(packet.value(row, seat));
         positions.append({fieldText(packet.value(row, table)), fieldText(packet.value(row, sale)),
-                          fieldText(packet.value(row, item)), fieldText(packet.value(row, seat)),
-                          fieldText(packet.value(row, people))});
+                          fieldText(packet.value(row, item)), seatText,
+                          fieldText(packet.value(row, people)), seatNumber(seatText)});
     }
     return positions;
 }
 
-// A seat's number; a seat that is not a whole number holds none.
-std::optional<qint64> seatNumber(const QString &seat)
-{
-    bool ok = false;
-    const qint64 number = seat.trimmed().toLongLong(&ok);
-    return ok && number >= 0 ? std::optional<qint64>(number) : std::nullopt;
-}
-
 // Numbered seats in ascending order, then the others by text, an empty seat last.
-bool seatBefore(const QString &a, const QString &b)
+bool seatBefore(const Position &a, const Position &b)
 {
-    const std::optional<qint64> na = seatNumber(a);
-    const std::optional<qint64> nb = seatNumber(b);
+    const std::optional<qint64> &na = a.seatNumber;
+    const std::optional<qint64> &nb = b.seatNumber;
     if (na && nb)
         return *na < *nb;
     if (na || nb)
         return bool(na);
-    if (a.isEmpty() != b.isEmpty())
-        return b.isEmpty();
-    return a < b;
+    if (a.seat.isEmpty() != b.seat.isEmpty())
+        return b.seat.isEmpty();
+    return a.seat < b.seat;
 }
 
 std::optional<qint64> peopleCount(const QString &text)
@@ -108,7 +110,7 @@ std::optional<qint64> startingSeat(const Walk &walk, QString &error)
     }
     for (const QString &table : walk.keepers) {
         for (const Position &position : walk.byTable.value(table))
-            start = std::max(start, seatNumber(position.seat).value_or(0));
+            start = std::max(start, position.seatNumber.value_or(0));
     }
     return start;
 }
@@ -147,9 +149,7 @@ SeatRenumbering renumberSeats(const DataPacket &positions, const QStringList &jo
         if (walk.keepers.contains(it.key()))
             continue;
         QList<Position> rows = it.value();
-        std::stable_sort(rows.begin(), rows.end(), [](const Position &a, const Position &b) {
-            return seatBefore(a.seat, b.seat);
-        });
+        std::stable_sort(rows.begin(), rows.end(), seatBefore);
         std::optional<QString> lastSeat;
         for (const Position &position : std::as_const(rows)) {
             if (lastSeat != position.seat) {

@@ -8,14 +8,22 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace juntamesa {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // How long the windows' thread waits for a call before it waits painting.
 constexpr std::chrono::milliseconds QuietWait {2};
+// How long the data thread stays ready for the next call after one, and at most in a row.
+constexpr std::chrono::microseconds StayReady {50};
+constexpr std::chrono::milliseconds ReadyAtMost {10};
+// How long a caller watches for its answer before it sleeps.
+constexpr std::chrono::microseconds WatchAnswer {200};
 
 // The most parked at once: a terminal uses one connection string, a test run many.
 constexpr std::size_t MaxParked = 4;
@@ -45,8 +53,29 @@ const QString &connectionStringOf(const std::unique_ptr<DataServiceSession> &ses
 
 } // namespace
 
-DataServiceThread::DataServiceThread() : m_context(new QObject)
+struct DataServiceThread::Call
 {
+    const std::function<void()> *task = nullptr;
+    std::mutex mutex;
+    std::condition_variable ran;
+    std::atomic<bool> done {false};
+    ScreenWait *wait = nullptr;
+
+    // On the data thread. The caller may leave once it holds the mutex after done is set.
+    void run()
+    {
+        (*task)();
+        const std::lock_guard lock(mutex);
+        done.store(true, std::memory_order_release);
+        if (wait)
+            wait->finish();
+        ran.notify_one();
+    }
+};
+
+DataServiceThread::DataServiceThread() : m_context(new QObject), m_closed(std::make_unique<Call>())
+{
+    m_offered.store(m_closed.get());
     m_thread.setObjectName(QStringLiteral("juntamesa-dados"));
     m_context->moveToThread(&m_thread);
     m_thread.start();
@@ -66,39 +95,60 @@ void DataServiceThread::run(const std::function<void()> &task)
         task();
         return;
     }
-    // Most calls end within a moment, before a wait that paints would be seen: the caller first
-    // waits on the condition alone, which costs a thread switch less each way.
-    struct Handover
-    {
-        std::mutex mutex;
-        std::condition_variable ran;
-        bool done = false;
-        ScreenWait *wait = nullptr;
-    } handover;
-    QMetaObject::invokeMethod(
-        m_context,
-        [&] {
-            task();
-            const std::lock_guard lock(handover.mutex);
-            handover.done = true;
-            if (handover.wait)
-                handover.wait->finish();
-            handover.ran.notify_one();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock lock(handover.mutex);
+    Call call;
+    call.task = &task;
+    Call *free = nullptr;
+    if (!m_offered.compare_exchange_strong(free, &call, std::memory_order_acq_rel))
+        QMetaObject::invokeMethod(
+            m_context, [this, &call] { serve(call); }, Qt::QueuedConnection);
+    wait(call);
+}
+
+void DataServiceThread::serve(Call &call)
+{
+    call.run();
+    stayReady();
+}
+
+void DataServiceThread::stayReady()
+{
+    const Clock::time_point since = Clock::now();
+    Clock::time_point lastCall = since;
+    m_offered.store(nullptr, std::memory_order_release);
+    // Bounded, so that the thread's own events (a server's notices) wait no longer than that.
+    while (Clock::now() - lastCall < StayReady && Clock::now() - since < ReadyAtMost) {
+        if (Call *offered = m_offered.exchange(nullptr, std::memory_order_acq_rel)) {
+            offered->run();
+            lastCall = Clock::now();
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    if (Call *offered = m_offered.exchange(m_closed.get(), std::memory_order_acq_rel))
+        offered->run();
+}
+
+// Watches for the answer, then waits on the condition alone, and only then in a wait that paints
+// on the windows' thread: most calls end before a wait would be seen.
+void DataServiceThread::wait(Call &call)
+{
+    const Clock::time_point since = Clock::now();
+    while (!call.done.load(std::memory_order_acquire) && Clock::now() - since < WatchAnswer)
+        std::this_thread::yield();
+    std::unique_lock lock(call.mutex);
+    const auto done = [&] { return call.done.load(std::memory_order_acquire); };
     if (!onScreenThread()) {
-        handover.ran.wait(lock, [&] { return handover.done; });
+        call.ran.wait(lock, done);
         return;
     }
-    if (handover.ran.wait_for(lock, QuietWait, [&] { return handover.done; }))
+    if (call.ran.wait_for(lock, QuietWait, done))
         return;
     ScreenWait wait;
-    handover.wait = &wait;
+    call.wait = &wait;
     lock.unlock();
     wait.run();
     lock.lock();
-    handover.wait = nullptr;
+    call.wait = nullptr;
 }
 
 DataServiceSession::DataServiceSession(bool ownThread)

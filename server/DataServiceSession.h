@@ -15,6 +15,12 @@ namespace juntamesa {
 // The thread a screen's data module keeps its connection on: the connection is opened, used and
 // closed there only, as Qt SQL requires, so that the screen's own thread stays free to paint
 // while a statement waits for a lock or a server.
+//
+// Calls come in bursts (a screen opening reads several lists, a confirmation writes and reads
+// again), and waking a sleeping thread costs tens of microseconds each way on an idle machine,
+// more than most reads. So after a call the thread stays ready for a moment, taking the next
+// call straight from its caller, and a caller watches for its answer for a moment before it
+// sleeps.
 class DataServiceThread
 {
 public:
@@ -30,8 +36,18 @@ public:
     void run(const std::function<void()> &task);
 
 private:
+    struct Call;
+
+    // On the thread: runs call, then takes the calls offered while it stays ready.
+    void serve(Call &call);
+    void stayReady();
+    static void wait(Call &call);
+
     QThread m_thread;
     QObject *m_context; // lives on m_thread: the tasks are posted to it
+    // A call handed straight to the thread while it stays ready; m_closed while it does not.
+    std::atomic<Call *> m_offered;
+    std::unique_ptr<Call> m_closed;
 };
 
 // A data module's connection with what belongs to its session. A session made on the windows'

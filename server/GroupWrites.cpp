@@ -13,16 +13,23 @@
 
 namespace juntamesa {
 
+// Rewrites the counter with its own value: the row's write lock, nothing changed.
+const QString statements::takeGroupWriteLock = QStringLiteral(R"(UPDATE VEKPROXCODIGO
+SET NRULTCODIGO = NRULTCODIGO
+WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND CDCONTADOR = 'NRJUNMESA')");
+
+const QString statements::groupOfOperation = QStringLiteral(R"(SELECT NRJUNMESA FROM JUNCAOMESA
+WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND OPERATIONID = :P_OPERATIONID)");
+
+const QString statements::recordOperation = QStringLiteral(R"(UPDATE JUNCAOMESA
+SET OPERATIONID = :P_OPERATIONID
+WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND NRJUNMESA = :P_NRJUNMESA)");
+
 namespace {
 
 // Our own column of JUNCAOMESA and MESAJUNCAO: the operation id of the confirmation that created
 // the group, or added the table to it.
 const QString OperationColumn = QStringLiteral("OPERATIONID");
-
-// Rewrites the counter with its own value: the row's write lock, nothing changed.
-const QString TakeLockRow = QStringLiteral(R"(UPDATE VEKPROXCODIGO
-SET NRULTCODIGO = NRULTCODIGO
-WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND CDCONTADOR = 'NRJUNMESA')");
 
 const QString GroupCount = QStringLiteral(R"(SELECT COUNT(*) FROM JUNCAOMESA
 WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND NRJUNMESA = :P_NRJUNMESA)");
@@ -31,16 +38,9 @@ const QString GroupMembers = QStringLiteral(R"(SELECT NRMESA FROM MESAJUNCAO
 WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND NRJUNMESA = :P_NRJUNMESA
 ORDER BY NRMESA)");
 
-const QString GroupOfOperation = QStringLiteral(R"(SELECT NRJUNMESA FROM JUNCAOMESA
-WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND OPERATIONID = :P_OPERATIONID)");
-
 const QString MembershipsOfOperation = QStringLiteral(R"(SELECT NRJUNMESA, NRMESA FROM MESAJUNCAO
 WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND OPERATIONID = :P_OPERATIONID
 ORDER BY NRMESA)");
-
-const QString RecordOperation = QStringLiteral(R"(UPDATE JUNCAOMESA
-SET OPERATIONID = :P_OPERATIONID
-WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND NRJUNMESA = :P_NRJUNMESA)");
 
 // What the store knows of each listed table: status, group and whether an open sale has a RES
 // or PKR ticket. The list is matched as the group writes match it.
@@ -148,7 +148,7 @@ bool hasOperationColumn(AdoConnection &connection, const QString &table)
 void lockGroupWrites(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA)
 {
     AdoConnection &connection = dm.adcJuntarMesa;
-    AdoCommand take(connection, TakeLockRow);
+    AdoCommand take(connection, statements::takeGroupWriteLock);
     bindStore(take, CDFILIAL, CDLOJA);
     if (take.execute() > 0)
         return;
@@ -182,7 +182,7 @@ QString groupOfOperation(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QStr
 {
     if (!dm.groupWriteSupport().operationColumn || operationId.isNull())
         return {};
-    AdoQuery query(dm.adcJuntarMesa, GroupOfOperation);
+    AdoQuery query(dm.adcJuntarMesa, statements::groupOfOperation);
     bindStore(query, CDFILIAL, CDLOJA);
     query.setParameter(QStringLiteral("P_OPERATIONID"), operationId.toString(QUuid::WithoutBraces));
     const QStringList groups = firstColumn(query);
@@ -212,7 +212,7 @@ void recordOperation(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString 
 {
     if (!dm.groupWriteSupport().operationColumn || operationId.isNull())
         return;
-    AdoCommand update(dm.adcJuntarMesa, RecordOperation);
+    AdoCommand update(dm.adcJuntarMesa, statements::recordOperation);
     bindStore(update, CDFILIAL, CDLOJA);
     update.setParameter(QStringLiteral("P_NRJUNMESA"), NRJUNMESA);
     update.setParameter(QStringLiteral("P_OPERATIONID"),

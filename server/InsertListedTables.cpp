@@ -12,6 +12,12 @@ namespace juntamesa {
 // ticket, and in no group at write time. The list ("03_02_01_", each number followed by "_")
 // is bound whole; a table matches only a whole entry, so table 1 does not match a list holding
 // 11, and a table whose number holds "_" matches none. One row per ticket.
+// Our schema keeps, with each membership, the operation id of the confirmation that wrote it.
+const QString statements::insertMembershipWithOperation = QStringLiteral(R"(INSERT INTO MESAJUNCAO
+   (CDFILIAL, CDLOJA,  NRJUNMESA,  NRMESA, OPERATIONID)
+VALUES
+   (:P_CDFILIAL, :P_CDLOJA, :P_NRJUNMESA, :P_NRMESA, :P_OPERATIONID))");
+
 namespace {
 
 // The text every dialect shares; only the test of the table number in the list differs.
@@ -42,12 +48,6 @@ WHERE
 const QString MatchingOrder = QStringLiteral(R"(
 ORDER BY
    ME.NRMESA)");
-
-// Our schema keeps, with each membership, the operation id of the confirmation that wrote it.
-const QString InsertMembershipWithOperation = QStringLiteral(R"(INSERT INTO MESAJUNCAO
-   (CDFILIAL, CDLOJA,  NRJUNMESA,  NRMESA, OPERATIONID)
-VALUES
-   (:P_CDFILIAL, :P_CDLOJA, :P_NRJUNMESA, :P_NRMESA, :P_OPERATIONID))");
 
 QStringList eligibleTables(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
                            const QString &NRMESA)
@@ -117,7 +117,7 @@ QStringList insertListedTables(TrdmJuntarMesa &dm, const QString &CDFILIAL, cons
         insertMemberships(dm.acmInsMesaJuncao, CDFILIAL, CDLOJA, NRJUNMESA, tables);
         return tables;
     }
-    AdoCommand insert(dm.adcJuntarMesa, InsertMembershipWithOperation);
+    AdoCommand insert(dm.adcJuntarMesa, statements::insertMembershipWithOperation);
     insert.setParameter(QStringLiteral("P_OPERATIONID"),
                         operationId.toString(QUuid::WithoutBraces));
     insertMemberships(insert, CDFILIAL, CDLOJA, NRJUNMESA, tables);

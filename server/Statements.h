@@ -16,6 +16,12 @@ extern const QString adqAdiantamento; // getAdiantamento.cpp
 extern const QString acmInsJuncaoMesa; // setICriaJuncao.cpp
 extern const QString acmInsMesaJuncao; // InsertListedTables.cpp
 extern const DialectTexts adqValMesaJun; // InsertListedTables.cpp
+extern const QString insertMembershipWithOperation; // InsertListedTables.cpp
+// What keeps two terminals' group writes apart, and the operation id that makes a confirmation
+// sent again find its own write.
+extern const QString takeGroupWriteLock; // GroupWrites.cpp
+extern const QString groupOfOperation; // GroupWrites.cpp
+extern const QString recordOperation; // GroupWrites.cpp
 // The test of ME.NRMESA against the whole-bound list :P_NRMESA.
 extern const DialectTexts tableListMatch; // InsertListedTables.cpp
 extern const QString acmUpdNrLugarMesa; // setNrLugarMesa.cpp

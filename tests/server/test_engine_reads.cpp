@@ -1,5 +1,5 @@
-// The reads SQLite answers from its own statements give what Qt's driver gives: the same
-// columns, values, value types and error texts.
+// The reads and commands SQLite answers from its own statements give what Qt's driver gives: the
+// same columns, values, value types, rows changed and error texts.
 #include "DatabaseFixture.h"
 #include "PacketText.h"
 #include "StoreBuilder.h"
@@ -237,6 +237,98 @@ TEST_P(EngineReads, AReadPastTheLimitEndsWithTheSameText)
     expectSameResult(engine, qt, endless.name);
     EXPECT_EQ(columnOf(packetOf(getMesas(F, L)), QStringLiteral("NRMESA")),
               (QStringList {QStringLiteral("01"), QStringLiteral("02")}));
+}
+
+struct Write
+{
+    const char *name;
+    const char *sql;
+    std::vector<std::pair<QString, QVariant>> parameters;
+};
+
+struct Written
+{
+    QString answer; // the rows changed, or the error's text
+    ResultVariant after;
+};
+
+// What a command answers and the tables it touches after it, read inside its transaction, which
+// is then rolled back.
+Written written(const Write &write)
+{
+    AdoConnection &connection = rdmJuntarMesa->adcJuntarMesa;
+    connection.beginTrans();
+    QString answer;
+    try {
+        AdoCommand command(connection, QString::fromUtf8(write.sql));
+        for (const auto &[name, value] : write.parameters)
+            command.setParameter(name, value);
+        answer = QString::number(command.execute());
+    } catch (const DatabaseError &error) {
+        answer = error.message();
+    }
+    const ResultVariant after = packetOfQuery(QStringLiteral(
+        "SELECT 'mesa', NRMESA, NMMESA FROM MESA UNION ALL SELECT 'venda', NRVENDAREST, "
+        "NRPESMESAVEN FROM VENDAREST UNION ALL SELECT 'grupo', NRJUNMESA, NRMESA FROM MESAJUNCAO "
+        "ORDER BY 1, 2"));
+    connection.rollbackTrans();
+    return {answer, after};
+}
+
+void expectSameWrite(const Written &engine, const Written &qt, const char *write)
+{
+    EXPECT_EQ(engine.answer, qt.answer) << write;
+    expectSameResult(engine.after, qt.after, write);
+}
+
+const Write kWrites[] = {
+    {"several_rows",
+     "UPDATE VENDAREST SET NRPESMESAVEN = :P_N WHERE NRVENDAREST IN ('V01', 'V02')",
+     {{QStringLiteral("P_N"), 7}}},
+    {"no_row",
+     "UPDATE MESA SET NMMESA = :P_NOME WHERE NRMESA = :P_NRMESA",
+     {{QStringLiteral("P_NOME"), QStringLiteral("x")},
+      {QStringLiteral("P_NRMESA"), QStringLiteral("99")}}},
+    {"accents_and_a_parameter_used_twice",
+     "UPDATE MESA SET NMMESA = :P_NOME || :P_NOME WHERE NRMESA = '01'",
+     {{QStringLiteral("P_NOME"), QStringLiteral("São João – Varanda €")}}},
+    {"parameter_never_set", "UPDATE MESA SET NMMESA = :P_NOME WHERE NRMESA = '02'", {}},
+    {"null_and_numbers",
+     "UPDATE VENDAREST SET NRPESMESAVEN = :P_N, NRMESA = NRMESA WHERE NRVENDAREST = :P_V",
+     {{QStringLiteral("P_N"), QVariant(QMetaType::fromType<QString>())},
+      {QStringLiteral("P_V"), QStringLiteral("V03")}}},
+    {"insert",
+     "INSERT INTO MESAJUNCAO (CDFILIAL, CDLOJA, NRJUNMESA, NRMESA) VALUES "
+     "('0001', '01', '12', '06')",
+     {}},
+    {"duplicate_key",
+     "INSERT INTO MESAJUNCAO (CDFILIAL, CDLOJA, NRJUNMESA, NRMESA) VALUES "
+     "('0001', '01', '12', '01')",
+     {}},
+    {"missing_group",
+     "INSERT INTO MESAJUNCAO (CDFILIAL, CDLOJA, NRJUNMESA, NRMESA) VALUES "
+     "('0001', '01', '77', '06')",
+     {}},
+    {"statement_error", "UPDATE NOSUCH SET X = 1", {}},
+    {"two_statements", "UPDATE MESA SET NMMESA = 'a'; UPDATE MESA SET NMMESA = 'b'", {}},
+};
+
+TEST_P(EngineReads, EveryCommandChangesWhatQtsDriverChanges)
+{
+    arrangeEdgeValues();
+    for (const Write &write : kWrites) {
+        const Written engine = written(write);
+        const Written again = written(write);
+        Written qt;
+        {
+            ThroughQt throughQt;
+            qt = written(write);
+        }
+        expectSameWrite(engine, qt, write.name);
+        expectSameWrite(again, qt, write.name);
+    }
+    EXPECT_EQ(written(kWrites[0]).answer, QStringLiteral("2"));
+    EXPECT_EQ(written(kWrites[1]).answer, QStringLiteral("0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineReads, ::testing::Values(Engine::SQLite), engineName);
