@@ -22,6 +22,9 @@ void withConnection(const QString &connectionString,
     connection.setCreateMissingFile(true);
     connection.setConnected(true);
     SetADODBSession(connection);
+    // Copying or indexing a store of millions of sales takes longer than a cashier's call may
+    // wait, more so on a durable server.
+    connection.setWaitLimit(std::chrono::hours(1));
     work(connection);
 }
 

@@ -30,7 +30,7 @@ constexpr const char *TextKeys[]
     = {"CDFILIAL",   "CDLOJA",      "CDCAIXA",  "CDOPERACAO", "CDOPERADOR",
        "NMOPERADOR", "VRPARAMETRO", "DSMOTIVO", "DSDETALHE"};
 
-QString *textField(PendingAuditEntry &entry, int index)
+QString *textField(AuditColumns &entry, int index)
 {
     QString *fields[] = {&entry.CDFILIAL,    &entry.CDLOJA,     &entry.CDCAIXA,
                          &entry.CDOPERACAO,  &entry.CDOPERADOR, &entry.NMOPERADOR,

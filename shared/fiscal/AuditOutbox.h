@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/fiscal/AuditColumns.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -9,19 +11,9 @@
 namespace juntamesa {
 
 // One audit-log entry as the terminal keeps it until the database takes it.
-struct PendingAuditEntry
+struct PendingAuditEntry : AuditColumns
 {
     QUuid operationId;
-    QDateTime DTHRLOG;
-    QString CDFILIAL;
-    QString CDLOJA;
-    QString CDCAIXA;
-    QString CDOPERACAO;
-    QString CDOPERADOR;
-    QString NMOPERADOR;
-    QString VRPARAMETRO;
-    QString DSMOTIVO;
-    QString DSDETALHE;
     // Kept before its confirmation's group write ran: written only once that write is found
     // committed, dropped once it is found never to have committed.
     bool awaitsCommit = false;

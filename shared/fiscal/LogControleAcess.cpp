@@ -112,17 +112,9 @@ QDateTime storedTime(const QVariant &value)
 AuditEntry entryAt(const QSqlQuery &row)
 {
     const auto text = [&row](int column) { return row.value(column).toString(); };
-    return {row.value(0).toLongLong(),
-            storedTime(row.value(1)),
-            text(2),
-            text(3),
-            text(4),
-            text(5),
-            text(6),
-            text(7),
-            text(8),
-            text(9),
-            text(10)};
+    return {{storedTime(row.value(1)), text(2), text(3), text(4), text(5), text(6), text(7),
+             text(8), text(9), text(10)},
+            row.value(0).toLongLong()};
 }
 
 QList<AuditEntry> readEntries(AdoConnection &connection, const QString &CDFILIAL,
@@ -330,17 +322,9 @@ PendingAuditEntry makeEntry(const QUuid &operationId, const QString &CDFILIAL,
                             const QString &CDOPERADOR, const QString &NMOPERADOR, int parameter,
                             const QString &reason, const QString &detail)
 {
-    return {operationId.isNull() ? QUuid::createUuid() : operationId,
-            fiscalNow(),
-            CDFILIAL,
-            terminalStore().CDLOJA,
-            CDCAIXA,
-            CDOPERACAO,
-            CDOPERADOR,
-            NMOPERADOR,
-            QString::number(parameter),
-            reason,
-            detail,
+    return {{fiscalNow(), CDFILIAL, terminalStore().CDLOJA, CDCAIXA, CDOPERACAO, CDOPERADOR,
+             NMOPERADOR, QString::number(parameter), reason, detail},
+            operationId.isNull() ? QUuid::createUuid() : operationId,
             false,
             {}};
 }

@@ -65,19 +65,9 @@ void LogControleAcessEntry(const QString &CDFILIAL, const QString &CDCAIXA,
                            const QString &detail);
 
 // One stored audit-log entry.
-struct AuditEntry
+struct AuditEntry : AuditColumns
 {
     qint64 NRSEQLOG = 0;
-    QDateTime DTHRLOG;
-    QString CDFILIAL;
-    QString CDLOJA;
-    QString CDCAIXA;
-    QString CDOPERACAO;
-    QString CDOPERADOR;
-    QString NMOPERADOR;
-    QString VRPARAMETRO;
-    QString DSMOTIVO;
-    QString DSDETALHE;
 
     friend bool operator==(const AuditEntry &, const AuditEntry &) = default;
 };

@@ -646,6 +646,32 @@ INSTANTIATE_TEST_SUITE_P(Engines, FailedLooks, ::testing::Values(Engine::SQLite)
 
 using Notifications = LiveLists;
 
+// Another terminal's write and the available tables the open screen shows after it.
+struct HeardWrite
+{
+    QStringList terminal;
+    QStringList tablesAfter;
+};
+
+// With the poll an hour away, only the write's notice can bring the change.
+void expectHeard(TfrmJuntarMesa &form, const HeardWrite &write)
+{
+    form.livePoller->setInterval(std::chrono::hours(1));
+    otherTerminal(write.terminal);
+    EXPECT_TRUE(eventually([&] { return tablesOf(form.cdsMesaVen) == write.tablesAfter; }))
+        << write.terminal.join(u' ').toStdString() << " left "
+        << tablesOf(form.cdsMesaVen).join(u' ').toStdString();
+}
+
+const HeardWrite FirstGroup {{u"setICriaJuncao"_s, u"0001"_s, u"01"_s, u"02_01_"_s},
+                             {u"03"_s, u"04"_s, u"05"_s}};
+// On the session the screen connects again after the server ended its first one.
+const HeardWrite AfterTheSessionWasLost[] = {
+    {{u"setICriaJuncao"_s, u"0001"_s, u"01"_s, u"04_03_"_s}, {u"05"_s}},
+    // Another terminal undoes that group: its tables come back.
+    {{u"setDesfazJuncao"_s, u"0001"_s, u"01"_s, u"2"_s}, {u"03"_s, u"04"_s, u"05"_s}},
+};
+
 TEST_P(Notifications, OurWritesAreHeardAtOnceAlsoAfterTheSessionWasLost)
 {
     StoreBuilder store(db());
@@ -655,10 +681,7 @@ TEST_P(Notifications, OurWritesAreHeardAtOnceAlsoAfterTheSessionWasLost)
         LiveListPoller &poller = *form.livePoller;
         const QString firstSession = rdmJuntarMesa->adcJuntarMesa.database().connectionName();
         ASSERT_EQ(poller.listeningSession(), firstSession);
-        // With the poll an hour away, only the notice can bring the change.
-        poller.setInterval(std::chrono::hours(1));
-        otherTerminal({u"setICriaJuncao"_s, u"0001"_s, u"01"_s, u"02_01_"_s});
-        ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 3; }));
+        expectHeard(form, FirstGroup);
 
         // The server ends the screen's session; the next look connects again and listens.
         db().exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
@@ -671,16 +694,8 @@ TEST_P(Notifications, OurWritesAreHeardAtOnceAlsoAfterTheSessionWasLost)
         EXPECT_EQ(poller.listeningSession(),
                   rdmJuntarMesa->adcJuntarMesa.database().connectionName());
         EXPECT_FALSE(form.lblListNotice->isVisible()) << "the lists follow again";
-
-        poller.setInterval(std::chrono::hours(1));
-        otherTerminal({u"setICriaJuncao"_s, u"0001"_s, u"01"_s, u"04_03_"_s});
-        ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 1; }));
-        EXPECT_EQ(tablesOf(form.cdsMesaVen), QStringList {u"05"_s});
-
-        // Another terminal undoes that group: its tables come back, heard at once as well.
-        otherTerminal({u"setDesfazJuncao"_s, u"0001"_s, u"01"_s, u"2"_s});
-        ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 3; }));
-        EXPECT_EQ(tablesOf(form.cdsMesaVen), (QStringList {u"03"_s, u"04"_s, u"05"_s}));
+        for (const HeardWrite &write : AfterTheSessionWasLost)
+            expectHeard(form, write);
     });
 }
 
@@ -688,18 +703,16 @@ TEST_P(Notifications, OurWritesAreHeardAtOnceAlsoAfterTheSessionWasLost)
 TEST_P(Notifications, ASecondOpeningOnTheSameSessionHearsThemToo)
 {
     StoreBuilder store(db());
-    for (const QString &number : {u"01"_s, u"02"_s, u"03"_s})
+    for (const QString &number : {u"01"_s, u"02"_s, u"03"_s, u"04"_s, u"05"_s})
         store.mesaOcupada(number);
     QString firstSession;
     openScreen({},
                [&](TfrmJuntarMesa &form) { firstSession = form.livePoller->listeningSession(); });
     ASSERT_FALSE(firstSession.isEmpty());
     openScreen({}, [&](TfrmJuntarMesa &form) {
-        LiveListPoller &poller = *form.livePoller;
-        EXPECT_EQ(poller.listeningSession(), firstSession) << "the session was taken up again";
-        poller.setInterval(std::chrono::hours(1));
-        otherTerminal({u"setICriaJuncao"_s, u"0001"_s, u"01"_s, u"02_01_"_s});
-        ASSERT_TRUE(eventually([&] { return form.cdsMesaVen.RecordCount() == 1; }));
+        EXPECT_EQ(form.livePoller->listeningSession(), firstSession)
+            << "the session was taken up again";
+        expectHeard(form, FirstGroup);
     });
 }
 

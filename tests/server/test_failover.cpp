@@ -1,9 +1,7 @@
 // The database server lost and its synchronous standby promoted under a working terminal: the
 // data module, a screen left open across it and a new CLI process all reach the new primary
 // through the two-server connection string, and nothing that succeeded is lost.
-#include "PgTestCluster.h"
-#include "ScreenFixture.h"
-#include "StoreBuilder.h"
+#include "ClusterScreenTest.h"
 #include "client/TfrmJuntarMesa.h"
 #include "platform/ConnectionString.h"
 #include "server/Srv_Dul47152.h"
@@ -25,13 +23,6 @@ namespace {
 const QString F = QStringLiteral("0001");
 const QString L = QStringLiteral("01");
 const QString TRANSOK = QStringLiteral("Agrupamento realizado com sucesso.");
-
-// One cluster for the executable: the database the fixture creates lives on it.
-PgTestCluster &cluster()
-{
-    static PgTestCluster instance(QStringLiteral(PG_TEST_CLUSTER));
-    return instance;
-}
 
 // The same string with its two ports swapped: the standby listed first.
 QString standbyFirst(const QString &text)
@@ -96,23 +87,14 @@ private:
     int m_port = 0;
 };
 
-class Failover : public ScreenTest
+class Failover : public ClusterScreenTest
 {
 protected:
     void SetUp() override
     {
-        if (!cluster().error().isEmpty()) {
-            if (enginesRequired())
-                FAIL() << cluster().error().toStdString();
-            GTEST_SKIP() << cluster().error().toStdString();
-        }
-        qputenv("JUNTAMESA_TEST_PG", cluster().connectionString().toUtf8());
-        ScreenTest::SetUp();
+        setUpOnCluster({"01", "02", "03", "04", "05", "06", "07", "08"});
         if (IsSkipped() || HasFatalFailure())
             return;
-        StoreBuilder store(db());
-        for (const char *table : {"01", "02", "03", "04", "05", "06", "07", "08"})
-            store.mesaOcupada(QString::fromLatin1(table));
         rdmJuntarMesa = new TrdmJuntarMesa;
         rdmJuntarMesa->adcJuntarMesa.setConnected(true);
     }

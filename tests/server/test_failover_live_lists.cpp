@@ -1,9 +1,7 @@
 // The database server lost and its synchronous standby promoted under an open screen: once the
 // screen's session is back, on the new primary, its lists listen there again and hear another
 // terminal's write by its notice alone.
-#include "PgTestCluster.h"
-#include "ScreenFixture.h"
-#include "StoreBuilder.h"
+#include "ClusterScreenTest.h"
 #include "client/LiveListNotice.h"
 #include "client/LiveListPoller.h"
 #include "client/TfrmJuntarMesa.h"
@@ -17,13 +15,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// One cluster for the executable: the database the fixture creates lives on it.
-PgTestCluster &cluster()
-{
-    static PgTestCluster instance(QStringLiteral(PG_TEST_CLUSTER));
-    return instance;
-}
-
 // Another terminal: the command line, a process of its own on the two-server string.
 void otherTerminal(const QStringList &arguments)
 {
@@ -33,24 +24,10 @@ void otherTerminal(const QStringList &arguments)
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
 }
 
-class LiveListsFailover : public ScreenTest
+class LiveListsFailover : public ClusterScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        if (!cluster().error().isEmpty()) {
-            if (enginesRequired())
-                FAIL() << cluster().error().toStdString();
-            GTEST_SKIP() << cluster().error().toStdString();
-        }
-        qputenv("JUNTAMESA_TEST_PG", cluster().connectionString().toUtf8());
-        ScreenTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        StoreBuilder store(db());
-        for (const char *table : {"01", "02", "03", "04"})
-            store.mesaOcupada(QString::fromLatin1(table));
-    }
+    void SetUp() override { setUpOnCluster({"01", "02", "03", "04"}); }
 };
 
 TEST_P(LiveListsFailover, AnOpenScreenHearsTheNewPrimary)
