@@ -34,8 +34,9 @@ struct Options
     QSize size;
 };
 
-// Past a million closed sales the first wording takes seconds a call: only ours and the floor.
-constexpr int VerbatimMaxClosedSales = 1000000;
+// Past 100,000 closed sales the first wording takes seconds a call (a read scans every till
+// movement, a new group rewrites every historical item): only ours and the floor.
+constexpr int VerbatimMaxClosedSales = 100000;
 
 Options parseOptions(int argc, char **argv)
 {
