@@ -118,6 +118,9 @@ QString synthesizePostgres(int closedSales, const QString &pgAdmin)
     withConnection(text, [&](AdoConnection &connection) {
         synthesizeStore(connection, closedSales);
         settleGroups(connection);
+        // As a store long in use: its rows' visibility settled, so that neither the first
+        // benchmarks' reads nor an autovacuum of the fresh load run beside the measurements.
+        connection.execute(QStringLiteral("VACUUM (ANALYZE)"));
     });
     return text;
 }
