@@ -322,6 +322,25 @@ QString AdoConnection::withoutPassword(QString text) const
     return text;
 }
 
+std::optional<QSqlQuery> AdoConnection::takePrepared(const QString &session, const QString &sql)
+{
+    const auto kept = m_prepared.find(sql);
+    if (session != m_name || kept == m_prepared.end())
+        return std::nullopt;
+    std::optional<QSqlQuery> query(std::move(kept->second));
+    m_prepared.erase(kept);
+    return query;
+}
+
+// The texts are the code's own, so the number kept is bounded by them; the cap guards against
+// a text built at run time.
+void AdoConnection::keepPrepared(const QString &session, const QString &sql, QSqlQuery &&query)
+{
+    constexpr std::size_t MostKept = 256;
+    if (session == m_name && !m_name.isEmpty() && m_prepared.size() < MostKept)
+        m_prepared.try_emplace(sql, std::move(query));
+}
+
 void AdoConnection::close()
 {
     if (m_name.isEmpty())
@@ -330,6 +349,7 @@ void AdoConnection::close()
     m_watchdog.setAbandon({});
     for (AdoStatement *statement : std::as_const(m_statements))
         statement->release();
+    m_prepared.clear();
     m_sessionState.reset();
     {
         QSqlDatabase db = std::exchange(m_database, QSqlDatabase());

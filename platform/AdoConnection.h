@@ -6,12 +6,14 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 
 class QSqlError;
 
@@ -120,6 +122,12 @@ public:
     void attach(AdoStatement *statement) { m_statements.append(statement); }
     void detach(AdoStatement *statement) { m_statements.removeOne(statement); }
 
+    // Prepared queries that statements no longer hold, by their text, for the next statement of
+    // that text in the same session: on PostgreSQL each prepare and each drop is a round trip of
+    // its own, two more for every short-lived statement. Dropped when the session closes.
+    std::optional<QSqlQuery> takePrepared(const QString &session, const QString &sql);
+    void keepPrepared(const QString &session, const QString &sql, QSqlQuery &&query);
+
     // What a reader keeps of the open session in the engine's own terms (its prepared
     // statements); dropped before the session's handle closes, which it would otherwise hold.
     class SessionState
@@ -165,6 +173,7 @@ private:
     bool m_committed = false;
     std::atomic<quint64> m_sessionsOpened {0};
     QList<AdoStatement *> m_statements;
+    std::unordered_map<QString, QSqlQuery> m_prepared;
     std::unique_ptr<SessionState> m_sessionState;
     std::shared_ptr<PendingCancels> m_pendingCancels;
     QueryWatchdog m_watchdog;

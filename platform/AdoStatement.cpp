@@ -75,6 +75,7 @@ AdoStatement::AdoStatement(AdoConnection &connection, const QString &sql,
 AdoStatement::~AdoStatement()
 {
     m_connection.detach(this);
+    AdoStatement::release();
 }
 
 void AdoStatement::setSql(const QString &sql)
@@ -146,10 +147,30 @@ Dialect AdoStatement::dialect() const
 
 void AdoStatement::release()
 {
-    if (m_query)
+    if (m_query) {
         m_query->finish();
+        m_connection.keepPrepared(m_preparedFor, m_positionalSql, std::move(*m_query));
+    }
+    discard();
+}
+
+void AdoStatement::discard()
+{
     m_query.reset();
     m_preparedFor.clear();
+}
+
+void AdoStatement::prepare(const QSqlDatabase &db, bool forwardOnly,
+                           const QueryWatchdog::Watch &watch, std::chrono::seconds limit)
+{
+    m_query.emplace(db);
+    m_query->setForwardOnly(forwardOnly);
+    m_query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!m_query->prepare(m_positionalSql)) {
+        const QSqlError error = m_query->lastError();
+        discard();
+        m_connection.fail(error, watch, limit);
+    }
 }
 
 // The watch is armed before the statement is prepared: preparing takes the tables' locks.
@@ -160,20 +181,20 @@ QSqlQuery &AdoStatement::run(bool forwardOnly)
     m_connection.settleCancel();
     QueryWatchdog::Watch watch(&m_connection.watchdog(), limit);
     if (!m_query || m_preparedFor != db.connectionName()) {
-        m_query.emplace(db);
-        m_query->setForwardOnly(forwardOnly);
-        m_query->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!m_query->prepare(m_positionalSql)) {
-            const QSqlError error = m_query->lastError();
-            release();
-            m_connection.fail(error, watch, limit);
-        }
+        m_query = m_connection.takePrepared(db.connectionName(), m_positionalSql);
+        if (!m_query)
+            prepare(db, forwardOnly, watch, limit);
         m_preparedFor = db.connectionName();
     }
     for (int i = 0; i < m_placeholders.size(); ++i)
         m_query->bindValue(i, m_values.at(m_placeholders.at(i)));
-    if (!m_query->exec())
-        m_connection.fail(m_query->lastError(), watch, limit);
+    if (!m_query->exec()) {
+        // Prepared again next time: a statement the engine refused may hold a plan that no
+        // longer fits its tables.
+        const QSqlError error = m_query->lastError();
+        discard();
+        m_connection.fail(error, watch, limit);
+    }
     return *m_query;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dialect.h"
+#include "platform/QueryWatchdog.h"
 
 #include <QList>
 #include <QSqlQuery>
@@ -16,7 +17,8 @@ class AdoConnection;
 
 // A statement of a data module with parameters named ":P_..." in its text. Values are bound by
 // name; a name that occurs more than once is one parameter whose value applies at every place.
-// Every parameter starts NULL. The statement is prepared once per text and connection.
+// Every parameter starts NULL. The statement is prepared once per text and session, and its
+// prepared query outlives it on the connection.
 class AdoStatement
 {
 public:
@@ -41,8 +43,13 @@ public:
     Dialect dialect() const;
     AdoConnection &connection() { return m_connection; }
 
-    // Drops the prepared statement, as when the connection closes.
+    // Gives the prepared query back to the connection, which keeps it for the next statement of
+    // this text until the session closes.
     virtual void release();
+
+    // Drops the prepared query instead of giving it back: for a statement whose columns follow
+    // the table's (SELECT *), as PostgreSQL refuses a kept plan whose columns have changed.
+    void discard();
 
 protected:
     // Binds the values and runs the statement; throws DatabaseError with the driver's text.
@@ -50,6 +57,8 @@ protected:
 
 private:
     int indexOf(const QString &name) const;
+    void prepare(const QSqlDatabase &db, bool forwardOnly, const QueryWatchdog::Watch &watch,
+                 std::chrono::seconds limit);
 
     AdoConnection &m_connection;
     QString m_sql;

@@ -188,6 +188,7 @@ QSqlRecord logColumns(AdoConnection &connection)
     query.open();
     const QSqlRecord columns = query.cursor().record();
     query.close();
+    query.discard();
     return columns;
 }
 

@@ -4,10 +4,13 @@
 #include "StoreBuilder.h"
 #include "platform/AdoStatement.h"
 #include "platform/DatabaseError.h"
+#include "platform/TDataSetProvider.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <optional>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -111,6 +114,77 @@ TEST_P(DataModule, AWriteReturnsAnEmptyResult)
     StoreBuilder(db()).mesaOcupada(QStringLiteral("01"));
     EXPECT_TRUE(isEmptyResult(setNrPesMesaVen(QStringLiteral("0001"), QStringLiteral("01"),
                                               QStringLiteral("01"), QStringLiteral("V01"), 2)));
+}
+
+// Short-lived statements of one text, as the group writes make them at every call, share one
+// prepared query for the session: each still answers for its own values.
+TEST_P(DataModule, StatementsOfOneTextShareAPreparedQueryAndKeepTheirValues)
+{
+    insertGroup(QStringLiteral("1"));
+    insertGroup(QStringLiteral("2"));
+    AdoConnection &connection = rdmJuntarMesa->adcJuntarMesa;
+    // The session's prepared statement of that text, by the name the driver gave it.
+    const auto preparedName = [&] {
+        AdoQuery name(connection,
+                      QStringLiteral("SELECT name FROM pg_prepared_statements "
+                                     "WHERE statement LIKE '%WHERE NRJUNMESA = $1%' "
+                                     "AND statement NOT LIKE '%pg_prepared_statements%'"));
+        return columnOf(TDataSetProvider(name).Data(), QStringLiteral("NAME"));
+    };
+    std::optional<QStringList> first;
+    for (const char *group : {"1", "2", "3", "2"}) {
+        AdoQuery query(connection,
+                       QStringLiteral("SELECT NRJUNMESA FROM JUNCAOMESA "
+                                      "WHERE NRJUNMESA = :P_NRJUNMESA"));
+        query.setParameter(QStringLiteral("P_NRJUNMESA"), QString::fromLatin1(group));
+        const QStringList found
+            = columnOf(TDataSetProvider(query).Data(), QStringLiteral("NRJUNMESA"));
+        EXPECT_EQ(found,
+                  group == std::string_view("3") ? QStringList {}
+                                                 : QStringList {QString::fromLatin1(group)});
+        if (GetParam() == Engine::PostgreSQL) {
+            const QStringList now = preparedName();
+            EXPECT_EQ(now.size(), 1);
+            EXPECT_EQ(now, first.value_or(now)) << "prepared again for group " << group;
+            first = now;
+        }
+    }
+}
+
+// Another terminal's upgrade adds a column to a table this session reads whole: a query dropped
+// after its run sees it at once; one kept may be refused once (PostgreSQL will not change a
+// kept plan's columns) and is prepared again.
+TEST_P(DataModule, AStatementFollowsAColumnAddedByAnotherTerminal)
+{
+    db().exec(QStringLiteral("DROP TABLE IF EXISTS NOTAMESA"));
+    db().exec(QStringLiteral("CREATE TABLE NOTAMESA (NRMESA VARCHAR(4))"));
+    AdoConnection &connection = rdmJuntarMesa->adcJuntarMesa;
+    const QString everyColumn = QStringLiteral("SELECT * FROM NOTAMESA WHERE 1 = 0");
+    const auto hasColumn = [&](AdoQuery &query, const QString &column) {
+        query.open();
+        const QSqlRecord record = query.cursor().record();
+        query.close();
+        return record.contains(column) || record.contains(column.toLower());
+    };
+    {
+        AdoQuery dropped(connection, everyColumn);
+        ASSERT_TRUE(hasColumn(dropped, QStringLiteral("NRMESA")));
+        dropped.discard();
+    }
+    db().exec(QStringLiteral("ALTER TABLE NOTAMESA ADD COLUMN DSNOTA VARCHAR(10)"));
+    {
+        AdoQuery fresh(connection, everyColumn);
+        EXPECT_TRUE(hasColumn(fresh, QStringLiteral("DSNOTA")));
+    }
+    db().exec(QStringLiteral("ALTER TABLE NOTAMESA ADD COLUMN DSOUTRA VARCHAR(10)"));
+    AdoQuery kept(connection, everyColumn);
+    try {
+        hasColumn(kept, QStringLiteral("DSOUTRA"));
+    } catch (const DatabaseError &) {
+        // refused once where the engine keeps plans
+    }
+    EXPECT_TRUE(hasColumn(kept, QStringLiteral("DSOUTRA")));
+    db().exec(QStringLiteral("DROP TABLE NOTAMESA"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DataModule, ::testing::ValuesIn(allEngines()), engineName);

@@ -335,6 +335,17 @@ TEST_P(Fiscal, TheLogKeepsOneEntryPerOperation)
               operation.toString(QUuid::WithoutBraces));
 }
 
+// Another terminal's upgrade adds a column to the log between two entries of this session.
+TEST_P(Fiscal, AColumnAddedToTheLogMeanwhileDoesNotFailTheNextEntry)
+{
+    ASSERT_EQ(logOperation(QUuid::createUuid(), QStringLiteral("Mesas 01 e 02")),
+              AuditWrite::Written);
+    db().exec(QStringLiteral("ALTER TABLE LOGCONTROLEACESSO ADD COLUMN DSNOTA VARCHAR(10)"));
+    EXPECT_EQ(logOperation(QUuid::createUuid(), QStringLiteral("Mesas 03 e 04")),
+              AuditWrite::Written);
+    EXPECT_EQ(storedRows().size(), 2);
+}
+
 // An operator name longer than NMOPERADOR (60) used to fail the entry on PostgreSQL.
 TEST_P(Fiscal, TextsAreCutToTheLogsColumns)
 {
