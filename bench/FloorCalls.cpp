@@ -70,8 +70,10 @@ public:
             R"({"OPERATIONID":")" + operation + R"(","CDOPERACAO":"AGR_MES","DSDETALHE":")" + detail
             + R"(","awaitsCommit":true})");
         const int fd = ::open(partial.constData(), O_RDWR | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()
-            || ::fsync(fd) != 0 || ::close(fd) != 0
+        const bool kept = fd >= 0
+            && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size()
+            && ::fsync(fd) == 0;
+        if ((fd >= 0 && ::close(fd) != 0) || !kept
             || ::rename(partial.constData(), m_path.constData()) != 0)
             throw std::runtime_error("o registro pendente não foi guardado");
         syncFolder(m_folder);

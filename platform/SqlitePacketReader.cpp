@@ -218,10 +218,10 @@ std::chrono::seconds limitOf(AdoStatement &statement)
 
 // One execution of a statement, under its time limit from before its preparation, as Qt's
 // driver runs it: preparing takes the tables' locks.
-class NativeRead
+class EngineRun
 {
 public:
-    explicit NativeRead(AdoStatement &query)
+    explicit EngineRun(AdoStatement &query)
         : m_connection(query.connection())
         , m_limit(settled(query))
         , m_watch(&m_connection.watchdog(), m_limit)
@@ -233,13 +233,13 @@ public:
             m_prepared = &cache.add(query.sql(), prepare(query.sql()));
         bind(query);
     }
-    ~NativeRead()
+    ~EngineRun()
     {
         sqlite3_reset(m_prepared->statement);
         sqlite3_clear_bindings(m_prepared->statement);
     }
-    NativeRead(const NativeRead &) = delete;
-    NativeRead &operator=(const NativeRead &) = delete;
+    EngineRun(const EngineRun &) = delete;
+    EngineRun &operator=(const EngineRun &) = delete;
 
     bool next()
     {
@@ -346,7 +346,7 @@ class RepeatedText
 public:
     explicit RepeatedText(int columns) : m_last(columns) { }
 
-    QVariant value(const NativeRead &read, int column, FieldType type)
+    QVariant value(const EngineRun &read, int column, FieldType type)
     {
         const std::optional<std::string_view> text = read.text(column);
         if (!text)
@@ -373,7 +373,7 @@ private:
 DataPacket readSqlitePacket(AdoQuery &query, const ProviderOptions &options)
 {
     return query.connection().retryingLostSession([&] {
-        NativeRead read(query);
+        EngineRun read(query);
         bool hasRow = read.next();
         DataPacket packet(packetFields(read.described(hasRow, options), options));
         const int columns = packet.columnCount();
@@ -391,16 +391,12 @@ DataPacket readSqlitePacket(AdoQuery &query, const ProviderOptions &options)
 
 bool sqliteFindsRow(AdoQuery &query)
 {
-    return query.connection().retryingLostSession([&] { return NativeRead(query).next(); });
+    return query.connection().retryingLostSession([&] { return EngineRun(query).next(); });
 }
-
-} // namespace juntamesa
-
-namespace juntamesa {
 
 int sqliteExecute(AdoCommand &command)
 {
-    NativeRead run(command);
+    EngineRun run(command);
     while (run.next()) { }
     return run.changes();
 }
