@@ -181,14 +181,27 @@ void insertEntry(AdoConnection &connection, const PendingAuditEntry &entry,
 }
 
 // The log's columns as a query over it reports them (names and lengths), so that the look-up
-// goes through the connection's statements and their recovery of a lost session.
+// goes through the connection's statements and their recovery of a lost session. Once they hold
+// the operation id they are kept for the session: no release takes a column away, and the
+// look-up would cost a statement at every entry.
 QSqlRecord logColumns(AdoConnection &connection)
 {
+    struct Known
+    {
+        const AdoConnection *connection = nullptr;
+        quint64 session = 0;
+        QSqlRecord columns;
+    };
+    static Known known;
+    if (known.connection == &connection && known.session == connection.sessionsOpened())
+        return known.columns;
     AdoQuery query(connection, LogColumnsQuery);
     query.open();
     const QSqlRecord columns = query.cursor().record();
     query.close();
     query.discard();
+    if (columns.contains(QStringLiteral("OPERATIONID")))
+        known = {&connection, connection.sessionsOpened(), columns};
     return columns;
 }
 
