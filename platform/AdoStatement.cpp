@@ -182,6 +182,8 @@ QSqlQuery &AdoStatement::run(bool forwardOnly)
     QueryWatchdog::Watch watch(&m_connection.watchdog(), limit);
     if (!m_query || m_preparedFor != db.connectionName()) {
         m_query = m_connection.takePrepared(db.connectionName(), m_positionalSql);
+        if (m_query && m_query->isForwardOnly() != forwardOnly)
+            discard();
         if (!m_query)
             prepare(db, forwardOnly, watch, limit);
         m_preparedFor = db.connectionName();
@@ -206,7 +208,9 @@ AdoQuery::AdoQuery(AdoConnection &connection, const QString &sql, std::chrono::s
 void AdoQuery::open()
 {
     close();
-    m_cursor = &connection().retryingLostSession([this]() -> QSqlQuery & { return run(true); });
+    const bool forwardOnly = !connection().engine().readsWholeResults();
+    m_cursor = &connection().retryingLostSession(
+        [this, forwardOnly]() -> QSqlQuery & { return run(forwardOnly); });
 }
 
 void AdoQuery::close()

@@ -70,6 +70,9 @@ public:
     // True when the engine reports the names of unquoted columns in lower case, so that a data
     // packet's names are put back in the case the statements write them.
     virtual bool lowerCaseNames() const { return false; }
+    // True when Qt's driver reads a query's rows cheaper all at once than one at a time, as it
+    // reads a forward-only query: PostgreSQL's driver then makes one result per row.
+    virtual bool readsWholeResults() const { return false; }
     virtual NativeCancel nativeCancel(const QSqlDatabase & /*db*/) const { return {}; }
     // True when the server ended the session while it was idle; the engines that cannot tell
     // without using the session find out at its next statement.

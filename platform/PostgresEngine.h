@@ -21,6 +21,7 @@ public:
     QStringList waitLimitStatements(int seconds) const override;
     void setUpSession(AdoConnection &connection) const override;
     bool lowerCaseNames() const override { return true; }
+    bool readsWholeResults() const override { return true; }
     NativeCancel nativeCancel(const QSqlDatabase &db) const override;
     bool sessionEnded(const QSqlDatabase &db) const override;
     QString schemaName() const override { return QStringLiteral("postgresql"); }
