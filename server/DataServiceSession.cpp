@@ -22,9 +22,7 @@ constexpr std::chrono::milliseconds QuietWait {2};
 // How long the data thread stays ready for the next call after one, and at most in a row.
 constexpr std::chrono::microseconds StayReady {50};
 constexpr std::chrono::milliseconds ReadyAtMost {10};
-// How long a caller watches for its answer before it sleeps; it does so only while the calls
-// before were answered within that time, as on a busy machine watching takes the processor
-// from the server and the other terminals.
+// How long a caller watches for its answer before it sleeps.
 constexpr std::chrono::microseconds WatchAnswer {200};
 
 // The most parked at once: a terminal uses one connection string, a test run many.
@@ -135,15 +133,8 @@ void DataServiceThread::stayReady()
 void DataServiceThread::wait(Call &call)
 {
     const Clock::time_point since = Clock::now();
-    while (m_watch.load(std::memory_order_relaxed) && !call.done.load(std::memory_order_acquire)
-           && Clock::now() - since < WatchAnswer)
+    while (!call.done.load(std::memory_order_acquire) && Clock::now() - since < WatchAnswer)
         std::this_thread::yield();
-    sleepUntilDone(call);
-    m_watch.store(Clock::now() - since <= WatchAnswer, std::memory_order_relaxed);
-}
-
-void DataServiceThread::sleepUntilDone(Call &call)
-{
     std::unique_lock lock(call.mutex);
     const auto done = [&] { return call.done.load(std::memory_order_acquire); };
     if (!onScreenThread()) {

@@ -41,16 +41,13 @@ private:
     // On the thread: runs call, then takes the calls offered while it stays ready.
     void serve(Call &call);
     void stayReady();
-    void wait(Call &call);
-    static void sleepUntilDone(Call &call);
+    static void wait(Call &call);
 
     QThread m_thread;
     QObject *m_context; // lives on m_thread: the tasks are posted to it
     // A call handed straight to the thread while it stays ready; m_closed while it does not.
     std::atomic<Call *> m_offered;
     std::unique_ptr<Call> m_closed;
-    // Whether the last call was answered while its caller watched.
-    std::atomic<bool> m_watch {true};
 };
 
 // A data module's connection with what belongs to its session. A session made on the windows'
