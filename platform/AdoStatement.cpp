@@ -191,11 +191,11 @@ QSqlQuery &AdoStatement::run(bool forwardOnly)
     for (int i = 0; i < m_placeholders.size(); ++i)
         m_query->bindValue(i, m_values.at(m_placeholders.at(i)));
     if (!m_query->exec()) {
-        // Prepared again next time: a statement the engine refused may hold a plan that no
-        // longer fits its tables.
-        const QSqlError error = m_query->lastError();
-        discard();
-        m_connection.fail(error, watch, limit);
+        // Prepared again at the next run, and never kept: a statement the engine refused may
+        // hold a plan that no longer fits its tables. The query is dropped then, once the
+        // transaction the failure ended is over.
+        m_preparedFor.clear();
+        m_connection.fail(m_query->lastError(), watch, limit);
     }
     return *m_query;
 }
