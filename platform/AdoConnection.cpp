@@ -337,7 +337,7 @@ std::optional<QSqlQuery> AdoConnection::takePrepared(const QString &session, con
 void AdoConnection::keepPrepared(const QString &session, const QString &sql, QSqlQuery &&query)
 {
     constexpr std::size_t MostKept = 256;
-    if (session == m_name && !m_name.isEmpty() && m_prepared.size() < MostKept)
+    if (m_keepsPrepared && session == m_name && !m_name.isEmpty() && m_prepared.size() < MostKept)
         m_prepared.try_emplace(sql, std::move(query));
 }
 

@@ -127,6 +127,9 @@ public:
     // its own, two more for every short-lived statement. Dropped when the session closes.
     std::optional<QSqlQuery> takePrepared(const QString &session, const QString &sql);
     void keepPrepared(const QString &session, const QString &sql, QSqlQuery &&query);
+    // Off by default: a connection that may close among the exit's last steps (the audit
+    // layer's) keeps none, as Qt can no longer free a query's result then.
+    void setKeepsPreparedQueries(bool on) { m_keepsPrepared = on; }
 
     // What a reader keeps of the open session in the engine's own terms (its prepared
     // statements); dropped before the session's handle closes, which it would otherwise hold.
@@ -174,6 +177,7 @@ private:
     std::atomic<quint64> m_sessionsOpened {0};
     QList<AdoStatement *> m_statements;
     std::unordered_map<QString, QSqlQuery> m_prepared;
+    bool m_keepsPrepared = false;
     std::unique_ptr<SessionState> m_sessionState;
     std::shared_ptr<PendingCancels> m_pendingCancels;
     QueryWatchdog m_watchdog;

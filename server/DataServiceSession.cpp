@@ -154,6 +154,7 @@ void DataServiceThread::wait(Call &call)
 DataServiceSession::DataServiceSession(bool ownThread)
     : m_thread(ownThread ? std::make_unique<DataServiceThread>() : nullptr)
 {
+    connection.setKeepsPreparedQueries(true);
 }
 
 DataServiceSession::~DataServiceSession()
