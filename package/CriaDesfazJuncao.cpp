@@ -25,6 +25,7 @@ public:
         if (rdmJuntarMesa)
             throw std::logic_error("A tela de agrupamento de mesas já está aberta.");
         rdmJuntarMesa = new TrdmJuntarMesa;
+        rdmJuntarMesa->connectAhead();
         m_form = std::make_unique<TfrmDesfazJuncao>(NrJunMesa);
         frmDesfazJuncao = m_form.get();
     }

@@ -36,6 +36,10 @@ void openScreen(const QString &number)
 {
     ShowHourglass();
     if (!FormCriado || !frmJuntarMesa) {
+        if (!rdmJuntarMesa) {
+            rdmJuntarMesa = new TrdmJuntarMesa;
+            rdmJuntarMesa->connectAhead();
+        }
         frmJuntarMesa = new TfrmJuntarMesa(nullptr);
         frmJuntarMesa->InicializaForm(number);
         FormCriado = true;

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace juntamesa {
@@ -56,6 +57,7 @@ const QString &connectionStringOf(const std::unique_ptr<DataServiceSession> &ses
 struct DataServiceThread::Call
 {
     const std::function<void()> *task = nullptr;
+    std::function<void()> owned; // the task of a started call
     std::mutex mutex;
     std::condition_variable ran;
     std::atomic<bool> done {false};
@@ -97,11 +99,34 @@ void DataServiceThread::run(const std::function<void()> &task)
     }
     Call call;
     call.task = &task;
+    offer(call);
+    wait(call);
+}
+
+std::unique_ptr<DataServiceThread::Call> DataServiceThread::start(std::function<void()> task)
+{
+    auto call = std::make_unique<Call>();
+    call->owned = std::move(task);
+    call->task = &call->owned;
+    if (QThread::currentThread() == &m_thread)
+        call->run();
+    else
+        offer(*call);
+    return call;
+}
+
+void DataServiceThread::finish(Call &call)
+{
+    wait(call);
+}
+
+// Hands call straight to the thread while it stays ready, or else posts it.
+void DataServiceThread::offer(Call &call)
+{
     Call *free = nullptr;
     if (!m_offered.compare_exchange_strong(free, &call, std::memory_order_acq_rel))
         QMetaObject::invokeMethod(
             m_context, [this, &call] { serve(call); }, Qt::QueuedConnection);
-    wait(call);
 }
 
 void DataServiceThread::serve(Call &call)
@@ -169,6 +194,7 @@ DataServiceSession::~DataServiceSession()
 
 void DataServiceSession::serve(const std::function<void()> &task)
 {
+    awaitBegun();
     if (!m_thread || !livesOnItsThread()) {
         task();
         return;
@@ -185,6 +211,41 @@ void DataServiceSession::serve(const std::function<void()> &task)
     --m_waiting;
     if (error)
         std::rethrow_exception(error);
+}
+
+void DataServiceSession::begin(const std::function<void()> &task)
+{
+    awaitBegun();
+    m_begunError = nullptr;
+    const auto keepError = [this, task] {
+        try {
+            task();
+        } catch (...) {
+            m_begunError = std::current_exception();
+        }
+    };
+    if (!m_thread || !livesOnItsThread())
+        keepError();
+    else
+        m_begun = m_thread->start(keepError);
+}
+
+void DataServiceSession::finishBegun()
+{
+    awaitBegun();
+    if (std::exception_ptr error = std::exchange(m_begunError, nullptr))
+        std::rethrow_exception(error);
+}
+
+// The begun task's exception stays for finishBegun.
+void DataServiceSession::awaitBegun()
+{
+    if (!m_begun)
+        return;
+    ++m_waiting;
+    DataServiceThread::finish(*m_begun);
+    --m_waiting;
+    m_begun.reset();
 }
 
 bool DataServiceSession::reusable() const

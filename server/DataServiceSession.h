@@ -5,6 +5,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -31,16 +32,21 @@ public:
     DataServiceThread &operator=(const DataServiceThread &) = delete;
 
     QThread *thread() { return &m_thread; }
+    struct Call;
+
     // Runs task on the thread and returns once it has run; the calling thread waits meanwhile,
     // in a ScreenWait on the windows' thread. task must not throw.
     void run(const std::function<void()> &task);
+    // Starts task on the thread and returns at once; the call must be finished before it goes.
+    std::unique_ptr<Call> start(std::function<void()> task);
+    // Waits for a started call as run waits.
+    static void finish(Call &call);
 
 private:
-    struct Call;
-
     // On the thread: runs call, then takes the calls offered while it stays ready.
     void serve(Call &call);
     void stayReady();
+    void offer(Call &call);
     static void wait(Call &call);
 
     QThread m_thread;
@@ -63,8 +69,13 @@ public:
 
     // Runs task where the connection lives: on the thread that opened it; a connection that is
     // not open opens on the session's own thread, where it has one, or else on the caller's. An
-    // exception of task passes to the caller.
+    // exception of task passes to the caller. A task begun before runs first.
     void serve(const std::function<void()> &task);
+    // Begins task where serve would run it and returns at once, so that a connection opens while
+    // the screen is built; one begun on no thread of its own runs at once.
+    void begin(const std::function<void()> &task);
+    // Waits for the task begun last, if any, and passes on its exception.
+    void finishBegun();
     // True while a caller waits for the session's thread.
     bool busy() const { return m_waiting.load() > 0; }
     // An open session that lives on its own thread, with no transaction, can serve another module.
@@ -75,9 +86,12 @@ public:
 
 private:
     bool livesOnItsThread() const;
+    void awaitBegun();
 
     std::unique_ptr<DataServiceThread> m_thread;
     std::atomic<int> m_waiting {0};
+    std::unique_ptr<DataServiceThread::Call> m_begun;
+    std::exception_ptr m_begunError;
 };
 
 // The session parked for the terminal's connection string, or a new one: with a thread of its

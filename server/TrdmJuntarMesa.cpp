@@ -103,11 +103,23 @@ void TrdmJuntarMesa::requireGroupWrites() const
 
 void TrdmJuntarMesa::setConnected(bool active)
 {
-    serve([this, active] {
-        if (active)
-            adcJuntarMesa.reconnectIfBroken();
-        adcJuntarMesa.setConnected(active);
-    });
+    if (!active) {
+        serve([this] { adcJuntarMesa.setConnected(false); });
+        return;
+    }
+    m_session->finishBegun();
+    serve([this] { connect(); });
+}
+
+void TrdmJuntarMesa::connectAhead()
+{
+    m_session->begin([this] { connect(); });
+}
+
+void TrdmJuntarMesa::connect()
+{
+    adcJuntarMesa.reconnectIfBroken();
+    adcJuntarMesa.setConnected(true);
 }
 
 void TrdmJuntarMesa::MtsDataModuleActivate()

@@ -60,8 +60,12 @@ public:
     void MtsDataModuleDeactivate();
 
     // Connects or disconnects where the connection lives; a connection taken up again from the
-    // previous module is checked first, and connected anew when its session was lost.
+    // previous module is checked first, and connected anew when its session was lost. Connecting
+    // waits for a connection begun ahead, and reports its failure.
     void setConnected(bool active);
+    // Begins connecting where the connection lives and returns at once, so that the screen is
+    // built while the session opens.
+    void connectAhead();
     // Runs task where the connection lives (see DataServiceSession::serve).
     void serve(const std::function<void()> &task) { m_session->serve(task); }
     // True while a call waits for the connection's thread: a timer must not start another.
@@ -82,6 +86,7 @@ public:
 
 private:
     void releaseStatements();
+    void connect();
 
     // Kept for the module's life, so that its statements are prepared once per connection.
     std::unique_ptr<TdtmVekProxCodigo> m_generator;

@@ -1,4 +1,5 @@
 // The screen's entry and lifecycle, the terminal context file and the first load.
+#include "BadConnections.h"
 #include "BinaryPacketWriter.h"
 #include "ScreenFixture.h"
 #include "StoreBuilder.h"
@@ -7,11 +8,16 @@
 #include "client/TFooterLabel.h"
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
+#include "platform/AdoConnection.h"
+#include "platform/DatabaseError.h"
 #include "server/TrdmJuntarMesa.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <atomic>
+#include <poll.h>
+#include <thread>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -244,5 +250,93 @@ TEST_P(ScreenEntry, AFailedFirstLoadShowsItsErrorAndLeavesTheScreenOpen)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScreenEntry, ::testing::ValuesIn(serverEngines()), engineName);
+
+// A loopback port that takes every connection and closes it at once, as a server that is going
+// down does, and counts them.
+class ClosingServer
+{
+public:
+    ClosingServer() : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        (void)::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_fd, 16);
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ClosingServer()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+
+    QString connectionString() const
+    {
+        return QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=%1;Database=postgres;"
+                              "User ID=caixa;Password=%2;Connect Timeout=5")
+            .arg(QString::number(m_port), kWrongPassword);
+    }
+    int accepted() const { return m_accepted.load(); }
+
+private:
+    void serve()
+    {
+        pollfd waiting {m_fd, POLLIN, 0};
+        while (!m_stop) {
+            if (::poll(&waiting, 1, 20) <= 0)
+                continue;
+            const int client = ::accept(m_fd, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            ++m_accepted;
+            ::close(client);
+        }
+    }
+
+    int m_fd;
+    int m_port = 0;
+    std::atomic<int> m_accepted {0};
+    std::atomic<bool> m_stop {false};
+    std::thread m_thread;
+};
+
+using FirstConnection = ScreenTest;
+
+// The screen connects while it is built. A server that cannot be reached ends the call with the
+// connection's error, tried once: the wait for a dead server is not paid twice.
+TEST_P(FirstConnection, AServerThatCannotBeReachedEndsTheOpeningAfterOneTry)
+{
+    ClosingServer server;
+    {
+        AdoConnection direct(QStringLiteral("PostgreSQL"));
+        direct.setConnectionString(server.connectionString());
+        EXPECT_THROW(direct.setConnected(true), DatabaseError);
+    }
+    const int oneTry = server.accepted();
+    ASSERT_GT(oneTry, 0);
+    const QByteArray kept = qgetenv("JUNTAMESA_CONEXAO");
+    qputenv("JUNTAMESA_CONEXAO", server.connectionString().toUtf8());
+
+    bool shown = false;
+    const QString error = openScreen({}, [&](TfrmJuntarMesa &) { shown = true; });
+    qputenv("JUNTAMESA_CONEXAO", kept);
+
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(error.contains(QStringLiteral("conexão com o banco de dados")))
+        << error.toStdString();
+    EXPECT_FALSE(error.contains(kWrongPassword)) << error.toStdString();
+    EXPECT_EQ(server.accepted() - oneTry, oneTry) << "the opening connected more than once";
+    EXPECT_EQ(frmJuntarMesa, nullptr);
+    EXPECT_EQ(rdmJuntarMesa, nullptr);
+    EXPECT_FALSE(HourglassShown()) << "the cursor is given back after the error";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FirstConnection, ::testing::Values(Engine::PostgreSQL),
+                         engineName);
 
 } // namespace
