@@ -80,7 +80,7 @@ void runScreen(bool verbatim, std::function<void(TfrmJuntarMesa &)> onShown)
 DataModuleSession::DataModuleSession(bool verbatim)
     : m_module(verbatim ? newVerbatimModule() : new TrdmJuntarMesa)
 {
-    m_module->adcJuntarMesa.setConnected(true);
+    m_module->setConnected(true);
     rdmJuntarMesa = m_module.get();
 }
 

@@ -16,7 +16,8 @@ class TrdmJuntarMesa;
 namespace juntamesa::bench {
 
 // The data module for the data-service calls, connected to JUNTAMESA_CONEXAO and installed as
-// rdmJuntarMesa while it lives; verbatim gives it the statements as first worded.
+// rdmJuntarMesa while it lives; verbatim gives it the statements as first worded. Its calls cross
+// to the module's own thread as the screen's do, also when it takes up a session the screen left.
 class DataModuleSession
 {
 public:

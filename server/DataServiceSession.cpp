@@ -23,8 +23,10 @@ constexpr std::chrono::milliseconds QuietWait {2};
 // How long the data thread stays ready for the next call after one, and at most in a row.
 constexpr std::chrono::microseconds StayReady {50};
 constexpr std::chrono::milliseconds ReadyAtMost {10};
-// How long a caller watches for its answer before it sleeps.
-constexpr std::chrono::microseconds WatchAnswer {200};
+// How long a caller watches for its answer before it sleeps. A caller that slept is woken late
+// (0.1 to 0.2 ms on an idle machine), and its next call then finds the thread asleep too: most
+// reads take a few tenths of a millisecond, and watching for a millisecond spares them both.
+constexpr std::chrono::microseconds WatchAnswer {1000};
 
 // The most parked at once: a terminal uses one connection string, a test run many.
 constexpr std::size_t MaxParked = 4;
