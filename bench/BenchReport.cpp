@@ -450,7 +450,9 @@ void writeHeader(QTextStream &out, const Inputs &in)
            "its column's kind); for `screen_open`, a plain Qt dialog of our screen's size "
            "(a list filled from that packet, an empty selection list, two buttons) on a "
            "connection of its own, timed until active and painted as ours is. *Ours*: our "
-           "layers; `screen_open` is the real screen through its entry. *First wording*: the "
+           "layers, each call crossing to the data module's own thread and back as the "
+           "screen's calls do; `screen_open` is the real screen through its entry. *First "
+           "wording*: the "
            "statements as first worded, on primary keys only (not run past 100,000 closed "
            "sales: at 1,000,000 a call takes seconds). `confirmation_40` groups 40 tables.\n\n";
 }
