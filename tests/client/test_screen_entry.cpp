@@ -256,41 +256,32 @@ INSTANTIATE_TEST_SUITE_P(Engines, ScreenEntry, ::testing::ValuesIn(serverEngines
 class ClosingServer
 {
 public:
-    ClosingServer() : m_fd(::socket(AF_INET, SOCK_STREAM, 0))
+    ClosingServer() : m_listener(16)
     {
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        (void)::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(m_fd, 16);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { serve(); });
     }
     ~ClosingServer()
     {
         m_stop = true;
         m_thread.join();
-        ::close(m_fd);
     }
 
     QString connectionString() const
     {
         return QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=%1;Database=postgres;"
                               "User ID=caixa;Password=%2;Connect Timeout=5")
-            .arg(QString::number(m_port), kWrongPassword);
+            .arg(QString::number(m_listener.port()), kWrongPassword);
     }
     int accepted() const { return m_accepted.load(); }
 
 private:
     void serve()
     {
-        pollfd waiting {m_fd, POLLIN, 0};
+        pollfd waiting {m_listener.socket(), POLLIN, 0};
         while (!m_stop) {
             if (::poll(&waiting, 1, 20) <= 0)
                 continue;
-            const int client = ::accept(m_fd, nullptr, nullptr);
+            const int client = ::accept(m_listener.socket(), nullptr, nullptr);
             if (client < 0)
                 continue;
             ++m_accepted;
@@ -298,8 +289,7 @@ private:
         }
     }
 
-    int m_fd;
-    int m_port = 0;
+    LoopbackListener m_listener;
     std::atomic<int> m_accepted {0};
     std::atomic<bool> m_stop {false};
     std::thread m_thread;

@@ -1,6 +1,7 @@
 // The database server lost and its synchronous standby promoted under a working terminal: the
 // data module, a screen left open across it and a new CLI process all reach the new primary
 // through the two-server connection string, and nothing that succeeded is lost.
+#include "BadConnections.h"
 #include "ClusterScreenTest.h"
 #include "client/TfrmJuntarMesa.h"
 #include "platform/ConnectionString.h"
@@ -10,10 +11,6 @@
 
 #include <QProcess>
 #include <QSqlQuery>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -57,36 +54,6 @@ std::string errorOf(const ResultVariant &result)
     return isErrorText(result) ? std::get<QString>(result).toStdString() : std::string();
 }
 
-// A loopback port that never accepts: the kernel completes the handshake, nobody speaks.
-class SilentListener
-{
-public:
-    SilentListener() : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        auto *generic = reinterpret_cast<sockaddr *>(&address);
-        if (m_socket >= 0 && ::bind(m_socket, generic, size) == 0 && ::listen(m_socket, 8) == 0
-            && ::getsockname(m_socket, generic, &size) == 0)
-            m_port = ntohs(address.sin_port);
-    }
-    ~SilentListener()
-    {
-        if (m_socket >= 0)
-            ::close(m_socket);
-    }
-    SilentListener(const SilentListener &) = delete;
-    SilentListener &operator=(const SilentListener &) = delete;
-
-    int port() const { return m_port; }
-
-private:
-    int m_socket;
-    int m_port = 0;
-};
-
 class Failover : public ClusterScreenTest
 {
 protected:
@@ -126,7 +93,7 @@ protected:
 // after the connect timeout the session still reaches the primary listed after it.
 TEST_P(Failover, AHungFirstServerCostsOnlyTheConnectTimeout)
 {
-    const SilentListener hung;
+    const LoopbackListener hung(8);
     ASSERT_NE(hung.port(), 0);
     const QString text = db().connectionString();
     const QString ports = ConnectionString::parse(text).valueOr(u"Port", {});

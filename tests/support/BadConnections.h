@@ -35,6 +35,38 @@ inline int unusedLoopbackPort()
     return ntohs(address.sin_port);
 }
 
+// A socket listening on a loopback port the system hands out, closed when it goes. Nobody
+// accepts on it unless its owner does: the kernel completes the handshake, nobody speaks.
+class LoopbackListener
+{
+public:
+    explicit LoopbackListener(int backlog) : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        auto *generic = reinterpret_cast<sockaddr *>(&address);
+        if (m_socket >= 0 && ::bind(m_socket, generic, size) == 0
+            && ::listen(m_socket, backlog) == 0 && ::getsockname(m_socket, generic, &size) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~LoopbackListener()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    LoopbackListener(const LoopbackListener &) = delete;
+    LoopbackListener &operator=(const LoopbackListener &) = delete;
+
+    int socket() const { return m_socket; }
+    int port() const { return m_port; } // 0 when the port could not be had
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
+
 // A provider that does not exist, the running PostgreSQL server with a wrong password (directly
 // and through ODBC), and a host that does not answer; each with the same password.
 inline std::vector<BadConnection> badConnections()
