@@ -645,8 +645,13 @@ DataPacketContents readDataPacketContentsFile(const QString &path, const QString
     }
     if (file.size() > kMaxPacketBytes)
         throwInvalid(path, tooLarge(file.size()));
-    // One byte past the limit, so that a file that grew since is still refused.
-    const QByteArray bytes = file.read(kMaxPacketBytes + 1);
+    // Its size and one byte more, read into a buffer of that size (not of the limit: the small
+    // files read at every confirmation would each cost a large allocation). A file that grew
+    // since is read on up to one byte past the limit, so that it is still refused.
+    const qsizetype expected = qsizetype(file.size()) + 1;
+    QByteArray bytes = file.read(expected);
+    if (bytes.size() == expected)
+        bytes += file.read(kMaxPacketBytes + 1 - expected);
     if (file.error() != QFileDevice::NoError) {
         throw DatabaseError(QStringLiteral("Não foi possível ler o arquivo de dados %1: %2")
                                 .arg(path, file.errorString()));

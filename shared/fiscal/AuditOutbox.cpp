@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -228,12 +229,26 @@ std::optional<PendingAuditEntry> AuditOutbox::claim(const QUuid &operationId,
     return entry;
 }
 
+// By name, as a directory lists them. The suffix is compared as text: a name filter would build
+// a regular expression at each call, and the outbox is looked at in every confirmation.
+QStringList AuditOutbox::entryPaths() const
+{
+    QStringList paths;
+    QDirIterator entries(m_directory, QDir::Files);
+    while (entries.hasNext()) {
+        QString path = entries.next();
+        if (path.endsWith(Suffix))
+            paths.append(std::move(path));
+    }
+    paths.sort();
+    return paths;
+}
+
 QList<PendingAuditEntry> AuditOutbox::pending() const
 {
-    QDir dir(m_directory);
     QList<std::pair<QDateTime, PendingAuditEntry>> found;
-    for (const QFileInfo &info : dir.entryInfoList({u'*' + Suffix}, QDir::Files)) {
-        QFile file(info.filePath());
+    for (const QString &path : entryPaths()) {
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         if (const auto entry = decode(file.readAll()))
@@ -249,7 +264,7 @@ QList<PendingAuditEntry> AuditOutbox::pending() const
 
 bool AuditOutbox::isEmpty() const
 {
-    return QDir(m_directory).entryList({u'*' + Suffix}, QDir::Files).isEmpty();
+    return entryPaths().isEmpty();
 }
 
 void AuditOutbox::remove(const QUuid &operationId) const

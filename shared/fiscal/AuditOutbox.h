@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <optional>
 
@@ -73,6 +74,7 @@ public:
 
 private:
     QString pathOf(const QUuid &operationId) const;
+    QStringList entryPaths() const;
     int write(const PendingAuditEntry &entry, bool claimed) const;
 
     QString m_directory;

@@ -214,6 +214,23 @@ TEST_P(Fiscal, StoreCodeComesFromTheContextFileOfTheMoment)
     }
 }
 
+// The context file is read once it has been still for a while; a change after that, even one
+// that keeps its size, is still seen at the next entry.
+TEST_P(Fiscal, AContextFileChangedAfterItSettledIsReadAgain)
+{
+    m_context.store(F, QStringLiteral("07"));
+    QTest::qWait(2100);
+    logGrouping(QStringLiteral("antes"));
+    m_context.store(F, QStringLiteral("08"));
+    logGrouping(QStringLiteral("depois"));
+    EXPECT_EQ(db().scalar(
+                  QStringLiteral("SELECT CDLOJA FROM LOGCONTROLEACESSO WHERE DSDETALHE = 'antes'")),
+              QStringLiteral("07"));
+    EXPECT_EQ(db().scalar(QStringLiteral(
+                  "SELECT CDLOJA FROM LOGCONTROLEACESSO WHERE DSDETALHE = 'depois'")),
+              QStringLiteral("08"));
+}
+
 TEST_P(Fiscal, ListsTheStoresEntriesNewestFirst)
 {
     logGrouping(QStringLiteral("primeira"));
