@@ -20,8 +20,11 @@ using Clock = std::chrono::steady_clock;
 
 // How long the windows' thread waits for a call before it waits painting.
 constexpr std::chrono::milliseconds QuietWait {2};
-// How long the data thread stays ready for the next call after one, and at most in a row.
+// How long the data thread stays ready for the next call after one, and at most in a row. A
+// caller that slept through its call wakes late, and would find the thread asleep again at its
+// next call.
 constexpr std::chrono::microseconds StayReady {50};
+constexpr std::chrono::microseconds StayReadyForSleeper {500};
 constexpr std::chrono::milliseconds ReadyAtMost {10};
 // How long a caller watches for its answer before it sleeps. A caller that slept is woken late
 // (0.1 to 0.2 ms on an idle machine), and its next call then finds the thread asleep too: most
@@ -64,9 +67,11 @@ struct DataServiceThread::Call
     std::condition_variable ran;
     std::atomic<bool> done {false};
     ScreenWait *wait = nullptr;
+    bool sleeps = false; // the caller waits on the condition
 
-    // On the data thread. The caller may leave once it holds the mutex after done is set.
-    void run()
+    // On the data thread; returns whether the caller slept. The caller may leave once it holds
+    // the mutex after done is set.
+    bool run()
     {
         (*task)();
         const std::lock_guard lock(mutex);
@@ -74,6 +79,7 @@ struct DataServiceThread::Call
         if (wait)
             wait->finish();
         ran.notify_one();
+        return sleeps || wait;
     }
 };
 
@@ -133,19 +139,19 @@ void DataServiceThread::offer(Call &call)
 
 void DataServiceThread::serve(Call &call)
 {
-    call.run();
-    stayReady();
+    stayReady(call.run());
 }
 
-void DataServiceThread::stayReady()
+void DataServiceThread::stayReady(bool callerSlept)
 {
     const Clock::time_point since = Clock::now();
     Clock::time_point lastCall = since;
+    Clock::duration ready = callerSlept ? StayReadyForSleeper : StayReady;
     m_offered.store(nullptr, std::memory_order_release);
     // Bounded, so that the thread's own events (a server's notices) wait no longer than that.
-    while (Clock::now() - lastCall < StayReady && Clock::now() - since < ReadyAtMost) {
+    while (Clock::now() - lastCall < ready && Clock::now() - since < ReadyAtMost) {
         if (Call *offered = m_offered.exchange(nullptr, std::memory_order_acq_rel)) {
-            offered->run();
+            ready = offered->run() ? StayReadyForSleeper : StayReady;
             lastCall = Clock::now();
         } else {
             std::this_thread::yield();
@@ -164,6 +170,7 @@ void DataServiceThread::wait(Call &call)
         std::this_thread::yield();
     std::unique_lock lock(call.mutex);
     const auto done = [&] { return call.done.load(std::memory_order_acquire); };
+    call.sleeps = true;
     if (!onScreenThread()) {
         call.ran.wait(lock, done);
         return;

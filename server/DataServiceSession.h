@@ -45,7 +45,7 @@ public:
 private:
     // On the thread: runs call, then takes the calls offered while it stays ready.
     void serve(Call &call);
-    void stayReady();
+    void stayReady(bool callerSlept);
     void offer(Call &call);
     static void wait(Call &call);
 
