@@ -243,16 +243,24 @@ void writeFirstOpenings(QTextStream &out, const FirstOpenings &openings, const R
         }
 }
 
-// The p99 of the last row of the many-terminals table, and its terminal count.
-std::pair<int, double> lastTerminalRow(const QString &table)
+// The last row of the many-terminals table: its terminal count, our p99 and the floor's.
+struct TerminalRow
 {
-    std::pair<int, double> last {0, 0};
-    static const QRegularExpression row(
-        QStringLiteral(R"(^\|\s*(\d+)\s*\|\s*[\d.]+\s*\|\s*[\d.]+\s*\|\s*([\d.]+)\s*\|)"));
+    int terminals = 0;
+    double p99 = 0;
+    double floorP99 = 0;
+};
+
+TerminalRow lastTerminalRow(const QString &table)
+{
+    TerminalRow last;
+    static const QRegularExpression row(QStringLiteral(
+        R"(^\|\s*(\d+)\s*\|\s*[\d.]+\s*\|\s*[\d.]+\s*\|\s*([\d.]+)\s*\|\s*[\d.]+\s*\|\s*[\d.]+\s*\|\s*([\d.]+)\s*\|)"));
     for (const QString &line : table.split(u'\n')) {
         const QRegularExpressionMatch match = row.match(line);
         if (match.hasMatch())
-            last = {match.captured(1).toInt(), match.captured(2).toDouble()};
+            last = {match.captured(1).toInt(), match.captured(2).toDouble(),
+                    match.captured(3).toDouble()};
     }
     return last;
 }
@@ -356,11 +364,13 @@ void writeTargets(QTextStream &out, const Inputs &in)
                   double(in.memory[QStringLiteral("full")])
                       / double(in.memory[QStringLiteral("empty")]),
                   1.05, times);
-    const auto [terminals, p99] = lastTerminalRow(in.terminals);
+    const TerminalRow terminals = lastTerminalRow(in.terminals);
     table.row(QStringLiteral("“128 reading terminals with p99 ≤ 20 ms on one machine”"),
               QStringLiteral("postgresql"),
-              QStringLiteral("p99 of getRetornaMesas, %1 terminals").arg(terminals),
-              terminals == 128 ? p99 : 0, 20, ms);
+              QStringLiteral("p99 of getRetornaMesas, %1 terminals (the floor's %2 ms)")
+                  .arg(terminals.terminals)
+                  .arg(terminals.floorP99, 0, 'f', 2),
+              terminals.terminals == 128 ? terminals.p99 : 0, 20, ms);
 }
 
 QMap<QString, long> readMemory(const QString &path)
@@ -400,8 +410,10 @@ void writeSections(QTextStream &out, const Inputs &in)
                "process of its own with its own data module and "
                "connection, calling getRetornaMesas again as soon as it has its answer (no pause "
                "between calls: the worst case), all started together; calls per second of all "
-               "terminals, and the median and 99th percentile of one call. Every terminal and "
-               "its server process share this one machine.\n\n"
+               "terminals, and the median and 99th percentile of one call. Then as many floor "
+               "terminals, each sending the same statement straight through libpq and reading "
+               "its rows into the same kind of packet. Every terminal and its server process "
+               "share this one machine.\n\n"
             << in.terminals;
 }
 

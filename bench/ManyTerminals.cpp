@@ -1,12 +1,14 @@
 // juntamesa-bench-terminals: many terminals reading the available tables at once from one
 // PostgreSQL server, each a process of its own with its own data module and connection calling
-// getRetornaMesas again as soon as it has its answer. Prints a Markdown table: calls per second
-// of all terminals together, and the median and 99th percentile of one call.
+// getRetornaMesas again as soon as it has its answer; then as many floor terminals, each sending
+// the same statement straight through libpq. Prints a Markdown table: calls per second of all
+// terminals together, and the median and 99th percentile of one call, ours and the floor's.
 //   juntamesa-bench-terminals [--pg=CONN] [--closed-sales=N] [--workdir=DIR]
 //                             [--terminals=1,2,4,8,16,32,64,128] [--seconds=3]
 // The store is the one an earlier run left in DIR, or a new one; the server is
 // JUNTAMESA_TEST_PG's unless given. Without a server it says so and exits with 77.
 #include "BenchData.h"
+#include "FloorCalls.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
 
@@ -16,8 +18,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using namespace juntamesa;
@@ -35,6 +39,7 @@ struct Options
     QList<int> terminals {1, 2, 4, 8, 16, 32, 64, 128};
     int seconds = 3;
     bool child = false;
+    bool floor = false; // a child that reads through libpq alone
 };
 
 Options parseOptions(const QStringList &arguments)
@@ -54,6 +59,8 @@ Options parseOptions(const QStringList &arguments)
             options.seconds = std::max(1, value.toInt());
         else if (arg == QStringLiteral("--child"))
             options.child = true;
+        else if (arg == QStringLiteral("--floor"))
+            options.floor = true;
         else if (arg.startsWith(QStringLiteral("--terminals="))) {
             options.terminals.clear();
             for (const QString &count : value.split(u',', Qt::SkipEmptyParts))
@@ -63,39 +70,51 @@ Options parseOptions(const QStringList &arguments)
     return options;
 }
 
-// One terminal: connects, says it is ready, waits for the word to start, reads for the given
-// time and prints each call's microseconds.
-int terminal(const Options &options)
+// Says it is ready, waits for the word to start, reads for the given time and prints each
+// call's microseconds.
+void readForAWhile(const Options &options, const std::function<void()> &read)
 {
-    qputenv("JUNTAMESA_CONEXAO", options.connection.toUtf8());
-    TrdmJuntarMesa module;
-    module.adcJuntarMesa.setConnected(true);
-    rdmJuntarMesa = &module;
     std::cout << "ready" << std::endl;
     std::string go;
     std::getline(std::cin, go);
     std::vector<long> micros;
     const Clock::time_point end = Clock::now() + std::chrono::seconds(options.seconds);
     for (Clock::time_point now = Clock::now(); now < end;) {
-        const ResultVariant result = getRetornaMesas(QStringLiteral("0001"), QStringLiteral("01"));
-        if (const QString *error = std::get_if<QString>(&result)) {
-            std::cerr << error->toStdString() << '\n';
-            return 1;
-        }
+        read();
         const Clock::time_point done = Clock::now();
         micros.push_back(
             long(std::chrono::duration_cast<std::chrono::microseconds>(done - now).count()));
         now = done;
     }
-    rdmJuntarMesa = nullptr;
     for (const long value : micros)
         std::cout << value << '\n';
+}
+
+// One terminal, connected before it says it is ready.
+int terminal(const Options &options)
+{
+    if (options.floor) {
+        const std::unique_ptr<bench::NativeConnection> db
+            = bench::NativeConnection::open(options.connection);
+        bench::FloorCalls calls(*db);
+        readForAWhile(options, [&] { calls.retornaMesas(); });
+        return 0;
+    }
+    qputenv("JUNTAMESA_CONEXAO", options.connection.toUtf8());
+    TrdmJuntarMesa module;
+    module.adcJuntarMesa.setConnected(true);
+    rdmJuntarMesa = &module;
+    readForAWhile(options, [] {
+        const ResultVariant result = getRetornaMesas(QStringLiteral("0001"), QStringLiteral("01"));
+        if (const QString *error = std::get_if<QString>(&result))
+            throw std::runtime_error(error->toStdString());
+    });
+    rdmJuntarMesa = nullptr;
     return 0;
 }
 
 struct Level
 {
-    int terminals = 0;
     double callsPerSecond = 0;
     double p50 = 0;
     double p99 = 0;
@@ -110,12 +129,14 @@ double percentile(const std::vector<long> &sorted, double fraction)
 }
 
 // Starts the terminals, lets them all connect, then starts them reading at once.
-Level runLevel(const Options &options, int count)
+Level runLevel(const Options &options, int count, bool floor)
 {
     std::vector<std::unique_ptr<QProcess>> processes;
-    const QStringList arguments
+    QStringList arguments
         = {QStringLiteral("--child"), QStringLiteral("--connection=") + options.connection,
            QStringLiteral("--seconds=%1").arg(options.seconds)};
+    if (floor)
+        arguments.append(QStringLiteral("--floor"));
     for (int i = 0; i < count; ++i) {
         processes.push_back(std::make_unique<QProcess>());
         processes.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -141,7 +162,7 @@ Level runLevel(const Options &options, int count)
                 micros.push_back(line.toLong());
     }
     std::sort(micros.begin(), micros.end());
-    return {count, double(micros.size()) / options.seconds, percentile(micros, 0.5) / 1000,
+    return {double(micros.size()) / options.seconds, percentile(micros, 0.5) / 1000,
             percentile(micros, 0.99) / 1000};
 }
 
@@ -151,8 +172,14 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     Options options = parseOptions(application.arguments());
-    if (options.child)
-        return terminal(options);
+    if (options.child) {
+        try {
+            return terminal(options);
+        } catch (const std::exception &error) {
+            std::cerr << error.what() << '\n';
+            return 1;
+        }
+    }
     if (options.pg.isEmpty()) {
         std::fputs("juntamesa-bench-terminals: no PostgreSQL server (--pg=CONN)\n", stderr);
         return 77;
@@ -160,15 +187,19 @@ int main(int argc, char **argv)
     QTemporaryDir scratch;
     if (options.workdir.isEmpty())
         options.workdir = scratch.path();
-    std::printf("| terminals | calls / s | p50 ms | p99 ms |\n|---:|---:|---:|---:|\n");
+    std::printf(
+        "| terminals | calls / s | p50 ms | p99 ms | floor calls / s | floor p50 ms | floor "
+        "p99 ms |\n|---:|---:|---:|---:|---:|---:|---:|\n");
     try {
         options.connection = bench::prepareStore(QStringLiteral("postgresql"), options.closedSales,
                                                  options.workdir, options.pg);
         for (const int count : options.terminals) {
             std::fprintf(stderr, "terminals: %d reading for %d s\n", count, options.seconds);
-            const Level level = runLevel(options, count);
-            std::printf("| %d | %.0f | %.2f | %.2f |\n", level.terminals, level.callsPerSecond,
-                        level.p50, level.p99);
+            const Level ours = runLevel(options, count, false);
+            const Level floor = runLevel(options, count, true);
+            std::printf("| %d | %.0f | %.2f | %.2f | %.0f | %.2f | %.2f |\n", count,
+                        ours.callsPerSecond, ours.p50, ours.p99, floor.callsPerSecond, floor.p50,
+                        floor.p99);
             std::fflush(stdout);
         }
     } catch (const std::exception &error) {
