@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <libpq-fe.h>
 #include <memory>
+#include <openssl/crypto.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -64,6 +65,11 @@ bool PostgresEngine::sessionEnded(const QSqlDatabase &db) const
         PQconsumeInput(pg);
     }
     return PQstatus(pg) == CONNECTION_BAD;
+}
+
+void PostgresEngine::releaseThreadState()
+{
+    OPENSSL_thread_stop();
 }
 
 pg_conn *nativePostgres(const QSqlDatabase &db)

@@ -26,6 +26,13 @@ public:
     bool sessionEnded(const QSqlDatabase &db) const override;
     QString schemaName() const override { return QStringLiteral("postgresql"); }
 
+    // libpq, under Qt's driver and under psqlODBC alike, uses OpenSSL on the thread that
+    // connects, and OpenSSL frees that thread's state in a thread-exit handler. A thread that
+    // ends while the process exits can run that handler after OpenSSL's own clean-up, when it no
+    // longer frees anything; a thread that connected calls this as it ends, before its exit
+    // handlers.
+    static void releaseThreadState();
+
 private:
     PostgresEngine() = default;
 };

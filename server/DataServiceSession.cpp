@@ -1,5 +1,6 @@
 #include "server/DataServiceSession.h"
 
+#include "platform/PostgresEngine.h"
 #include "platform/ScreenWait.h"
 #include "shared/database/GetStringConexVek.h"
 
@@ -88,6 +89,10 @@ DataServiceThread::DataServiceThread() : m_context(new QObject), m_closed(std::m
     m_offered.store(m_closed.get());
     m_thread.setObjectName(QStringLiteral("juntamesa-dados"));
     m_context->moveToThread(&m_thread);
+    // Runs on the thread as it ends, before the thread's exit handlers: the thread may end while
+    // the process exits.
+    QObject::connect(&m_thread, &QThread::finished, &m_thread, &PostgresEngine::releaseThreadState,
+                     Qt::DirectConnection);
     m_thread.start();
 }
 
