@@ -163,11 +163,15 @@ TEST_F(FaultPgRestart, CallsDuringTheOutageFailWithTheirTextAndLaterScreensConne
     StressRun run(m_db->connectionString());
     const int terminals = qMin(terminalCount, 4);
     const int stopAt = qMax(2, runSeconds / 4);
-    // Terminal 1 keeps each screen open long enough for its first to span the outage; it
-    // moves its tables and confirms once the server is back.
-    run.setTerminalOptions(1,
-                           {QStringLiteral("--linger"), QString::number((stopAt + 8) * 1000),
-                            QStringLiteral("--linger-every"), QStringLiteral("1")});
+    // Terminals 1 and 2 keep each screen open long enough for their first to span the outage;
+    // they move their tables and confirm once the server is back. New groups of two tables or
+    // more only, so that what they confirm can succeed; two, so that one losing the race for a
+    // table to another terminal still leaves one.
+    for (int id : {1, 2})
+        run.setTerminalOptions(id,
+                               {QStringLiteral("--linger"), QString::number((stopAt + 8) * 1000),
+                                QStringLiteral("--linger-every"), QStringLiteral("1"),
+                                QStringLiteral("--only-new")});
     qint64 stopped = 0;
     qint64 started = 0;
     run.runTerminals(terminals, qMax(runSeconds, stopAt + 12), [&] {
