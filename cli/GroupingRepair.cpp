@@ -4,6 +4,7 @@
 #include "seats/GroupRenumbering.h"
 #include "server/SeatHistory.h"
 #include "server/TrdmJuntarMesa.h"
+#include "server/UndoPlan.h"
 
 namespace juntamesa::cli {
 
@@ -35,12 +36,17 @@ int undo(const QStringList &values, QTextStream &out, QTextStream &err)
         err << *error << '\n';
         return Failure;
     }
-    const QList<SeatChange> kept = seatChangesOf(std::get<DataPacket>(result));
+    const QList<UndoItem> left = undoItemsOf(std::get<DataPacket>(result));
     out << "Agrupamento " << values[2] << " desfeito.\n";
-    for (const SeatChange &item : kept) {
-        out << "Mantido no lugar atual (mudou depois do agrupamento): mesa " << item.NRMESA
-            << ", venda " << item.NRVENDAREST << ", item " << item.NRPRODCOMVEN << '\n';
+    for (const UndoItem &item : left) {
+        if (item.situation != UndoSituation::MovedSince)
+            continue;
+        out << "Mantido no lugar atual (mudou depois do agrupamento): mesa " << item.change.NRMESA
+            << ", venda " << item.change.NRVENDAREST << ", item " << item.change.NRPRODCOMVEN
+            << '\n';
     }
+    for (const QString &notice : undoNotices(left))
+        out << notice << '\n';
     return Success;
 }
 

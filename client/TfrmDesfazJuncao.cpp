@@ -6,6 +6,7 @@
 #include "client/TShape.h"
 #include "seats/SeatRenumbering.h"
 #include "server/SeatHistory.h"
+#include "server/UndoPlan.h"
 #include "shared/controls/CentreDialog.h"
 #include "shared/controls/TBlendedBitBtn.h"
 #include "shared/fiscal_ui/FiscalServices.h"
@@ -118,13 +119,14 @@ void TfrmDesfazJuncao::loadPreview()
 {
     const DataPacket previa = checkResult(getDesfazJuncao(CdFilial, CdLoja, NrJunMesa),
                                           "getDesfazJuncao", {CdFilial, CdLoja, NrJunMesa});
-    QList<SeatChange> restaurar = seatChangesOf(previa);
-    m_mesas.clear();
-    for (const SeatChange &linha : std::as_const(restaurar)) {
-        if (!m_mesas.contains(linha.NRMESA))
-            m_mesas.append(linha.NRMESA);
+    m_mesas = undoTablesOf(previa);
+    const QList<UndoItem> itens = undoItemsOf(previa);
+    QList<SeatChange> restaurar;
+    for (const UndoItem &item : itens) {
+        if (item.situation == UndoSituation::Restore
+            && item.change.NRLUGARMESA != item.change.NRLUGARMESAnovo)
+            restaurar.append(item.change);
     }
-    restaurar.removeIf([](const SeatChange &linha) { return linha.NRVENDAREST.isEmpty(); });
     QStringList linhas {msgPadrao.Msg(QStringLiteral("PREV_MESAS"))
                             .replace(QStringLiteral("%s"), m_mesas.join(QStringLiteral(", ")))};
     if (restaurar.isEmpty()) {
@@ -133,6 +135,7 @@ void TfrmDesfazJuncao::loadPreview()
         linhas.append(msgPadrao.Msg(QStringLiteral("PREV_LUGARES")));
         linhas.append(describeSeatChanges(restaurar));
     }
+    linhas.append(undoNotices(itens));
     lblLugares->setText(linhas.join(u'\n'));
 }
 
@@ -148,16 +151,22 @@ void TfrmDesfazJuncao::sbtConfirmarClick()
                      msgPadrao.Msg(QStringLiteral("Mot_Des_Mes")) + u' ' + NrJunMesa + u',' + u' '
                          + msgPadrao.Msg(QStringLiteral("Mot_Des_Lib")) + u' '
                          + m_mesas.join(QStringLiteral(", ")) + u'.');
+    const QList<UndoItem> deixados = undoItemsOf(std::get<DataPacket>(result));
     QStringList texto {msgPadrao.Msg(QStringLiteral("DESFAZ_OK"))};
-    const QList<SeatChange> mantidos = seatChangesOf(std::get<DataPacket>(result));
-    if (!mantidos.isEmpty()) {
-        texto.append(msgPadrao.Msg(QStringLiteral("DESFAZ_MANTIDO")));
-        for (const SeatChange &item : mantidos) {
-            texto.append(QStringLiteral("%1: venda %2, item %3")
-                             .arg(item.NRMESA, item.NRVENDAREST, item.NRPRODCOMVEN));
+    QStringList mudados;
+    for (const UndoItem &item : deixados) {
+        if (item.situation == UndoSituation::MovedSince) {
+            mudados.append(
+                QStringLiteral("%1: venda %2, item %3")
+                    .arg(item.change.NRMESA, item.change.NRVENDAREST, item.change.NRPRODCOMVEN));
         }
     }
-    warn(texto.join(u'\n'), mantidos.isEmpty() ? tmInformacao : tmBloqueio);
+    if (!mudados.isEmpty()) {
+        texto.append(msgPadrao.Msg(QStringLiteral("DESFAZ_MANTIDO")));
+        texto.append(mudados);
+    }
+    texto.append(undoNotices(deixados));
+    warn(texto.join(u'\n'), deixados.isEmpty() ? tmInformacao : tmBloqueio);
     accept();
 }
 

@@ -116,6 +116,45 @@ TEST_P(UndoScreen, AnItemMovedSinceKeepsItsSeatAndTheCashierIsTold)
                              "item 3"));
 }
 
+// Orders after the grouping on table 02 (item 4 on seat 07, never 02's; item 5 on 05, given to
+// it) and 03's sale closed: the screen shows what happens to each before Enter (item 5 goes with
+// seat 05), and says it after.
+TEST_P(UndoScreen, LaterOrdersAndAClosedSaleAreShownBeforeEnterAndNamedAfter)
+{
+    party();
+    groupAll();
+    StoreBuilder(db())
+        .item(QStringLiteral("C02"), QStringLiteral("4"), QStringLiteral("V02"),
+              QStringLiteral("07"))
+        .item(QStringLiteral("C02"), QStringLiteral("5"), QStringLiteral("V02"),
+              QStringLiteral("05"));
+    db().exec(QStringLiteral("UPDATE VENDAREST SET DTHRFECHMESA = '2026-12-18 21:00:00' WHERE "
+                             "NRVENDAREST = 'V03'"));
+    const QString closed
+        = QStringLiteral("A venda da mesa 03 já foi fechada; seus lugares não foram alterados.");
+    recorder().clear();
+    QString shown;
+    openUndo(groupOfTable01(), [&](TfrmDesfazJuncao &form) {
+        shown = form.lblLugares->text();
+        QTest::keyClick(&form, Qt::Key_Return);
+    });
+    EXPECT_EQ(shown,
+              QStringLiteral("Mesas: 01, 02, 03\nLugares (mesa: antes → depois):\n"
+                             "02: 05, 06 → 01, 02\n"
+                             "Mesa 02, item 4: lugar 07 mantido.\n")
+                  + closed);
+    EXPECT_EQ(seats(),
+              (QStringList {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"),
+                            QStringLiteral("V02/1=01"), QStringLiteral("V02/2=01"),
+                            QStringLiteral("V02/3=02"), QStringLiteral("V02/4=07"),
+                            QStringLiteral("V02/5=01"), QStringLiteral("V03/1=07")}));
+    ASSERT_EQ(recorder().messages().size(), 1);
+    EXPECT_EQ(recorder().messages().first().texto,
+              QStringLiteral("Agrupamento desfeito com sucesso.\nMesa 02, item 4: lugar 07 "
+                             "mantido.\n")
+                  + closed);
+}
+
 TEST_P(UndoScreen, ARefusedUndoShowsWhyAndEscLeavesWithNothingWritten)
 {
     party();

@@ -7,6 +7,7 @@
 #include "server/SeatHistory.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
+#include "server/UndoPlan.h"
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -164,6 +165,66 @@ TEST_P(Undo, AnItemMovedSinceTheGroupingKeepsItsSeatAndIsNamed)
     EXPECT_EQ(seat(QStringLiteral("V03"), QStringLiteral("1")), QStringLiteral("08"));
     EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("3")), QStringLiteral("02"));
     EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), QStringLiteral("0"));
+}
+
+// After the grouping (02's items 01, 01, 02 became 05, 05, 06; 03's 01 became 07), table 02
+// orders item 4 on seat 07, which the grouping never gave it, and item 5 on seat 05, which it
+// did; then 03's sale is closed and its table freed.
+TEST_P(Undo, LaterOrdersFollowTheTablesMappingAndAClosedSaleIsLeftAlone)
+{
+    partyWithoutRenumbering();
+    ASSERT_TRUE(renumberAll().error.isEmpty());
+    StoreBuilder(db())
+        .item(QStringLiteral("C02"), QStringLiteral("4"), QStringLiteral("V02"),
+              QStringLiteral("07"))
+        .item(QStringLiteral("C02"), QStringLiteral("5"), QStringLiteral("V02"),
+              QStringLiteral("05"));
+    db().exec(QStringLiteral("UPDATE VENDAREST SET DTHRFECHMESA = '2026-12-18 21:00:00' WHERE "
+                             "NRVENDAREST = 'V03'"));
+    db().exec(QStringLiteral("UPDATE MESA SET IDSTMESAAUX = 'L' WHERE NRMESA = '03'"));
+    const QStringList columns {QStringLiteral("NRMESA"), QStringLiteral("NRPRODCOMVEN"),
+                               QStringLiteral("NRLUGARMESA"), QStringLiteral("NRLUGARMESAnovo"),
+                               QStringLiteral("IDSITUACAO")};
+    const auto row = [](const char *table, const char *item, const char *now, const char *after,
+                        const char *situation) {
+        return QStringList {QString::fromLatin1(table), QString::fromLatin1(item),
+                            QString::fromLatin1(now), QString::fromLatin1(after),
+                            QString::fromLatin1(situation)};
+    };
+    const QList<QStringList> plan {
+        row("01", "", "", "", ""),       row("02", "1", "05", "01", "R"),
+        row("02", "2", "05", "01", "R"), row("02", "3", "06", "02", "R"),
+        row("02", "4", "07", "07", "N"), row("02", "5", "05", "01", "R"),
+        row("03", "1", "07", "07", "F"),
+    };
+    EXPECT_EQ(columnsOf(packetOf(getDesfazJuncao(F, L, G)), columns), plan);
+
+    const ResultVariant result = setDesfazJuncao(F, L, G);
+    ASSERT_TRUE(isDataPacket(result)) << std::get<QString>(result).toStdString();
+    const QList<UndoItem> left = undoItemsOf(std::get<DataPacket>(result));
+    EXPECT_EQ(undoNotices(left),
+              (QStringList {QStringLiteral("Mesa 02, item 4: lugar 07 mantido."),
+                            QStringLiteral("A venda da mesa 03 já foi fechada; seus lugares não "
+                                           "foram alterados.")}));
+    EXPECT_EQ(seats(),
+              (QStringList {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"),
+                            QStringLiteral("V02/1=01"), QStringLiteral("V02/2=01"),
+                            QStringLiteral("V02/3=02"), QStringLiteral("V02/4=07"),
+                            QStringLiteral("V02/5=01"), QStringLiteral("V03/1=07")}));
+    // The closed sale's history stays as the grouping wrote it, with no undo row beside it.
+    EXPECT_EQ(
+        db().rows(QStringLiteral("SELECT IDTIPOHIST, NRLUGARANT, NRLUGARNOVO FROM "
+                                 "HISTLUGARMESA WHERE NRVENDAREST = 'V03'")),
+        (QList<QStringList> {{QStringLiteral("J"), QStringLiteral("01"), QStringLiteral("07")}}));
+    EXPECT_EQ(
+        db().rows(QStringLiteral("SELECT NRPRODCOMVEN, NRLUGARANT, NRLUGARNOVO FROM "
+                                 "HISTLUGARMESA WHERE IDTIPOHIST = 'D' ORDER BY "
+                                 "NRPRODCOMVEN")),
+        (QList<QStringList> {{QStringLiteral("1"), QStringLiteral("05"), QStringLiteral("01")},
+                             {QStringLiteral("2"), QStringLiteral("05"), QStringLiteral("01")},
+                             {QStringLiteral("3"), QStringLiteral("06"), QStringLiteral("02")},
+                             {QStringLiteral("5"), QStringLiteral("05"), QStringLiteral("01")}}));
+    EXPECT_EQ(count(QStringLiteral("MESAJUNCAO")), QStringLiteral("0"));
 }
 
 struct Refusal
