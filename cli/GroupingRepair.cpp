@@ -28,7 +28,7 @@ private:
     TrdmJuntarMesa m_module;
 };
 
-int undo(const QStringList &values, QTextStream &out, QTextStream &err)
+int undo(const QStringList &values, const CliOperator &who, QTextStream &out, QTextStream &err)
 {
     const Module module;
     const ResultVariant result = setDesfazJuncao(values[0], values[1], values[2]);
@@ -37,6 +37,7 @@ int undo(const QStringList &values, QTextStream &out, QTextStream &err)
         return Failure;
     }
     const QList<UndoItem> left = undoItemsOf(std::get<DataPacket>(result));
+    const bool audited = auditUndo(values, undoTablesOf(std::get<DataPacket>(result)), who, err);
     out << "Agrupamento " << values[2] << " desfeito.\n";
     for (const UndoItem &item : left) {
         if (item.situation != UndoSituation::MovedSince)
@@ -47,7 +48,7 @@ int undo(const QStringList &values, QTextStream &out, QTextStream &err)
     }
     for (const QString &notice : undoNotices(left))
         out << notice << '\n';
-    return Success;
+    return audited ? Success : Failure;
 }
 
 int finishPending(const QStringList &values, QTextStream &out, QTextStream &err)
@@ -69,10 +70,10 @@ int finishPending(const QStringList &values, QTextStream &out, QTextStream &err)
 } // namespace
 
 std::optional<int> runGroupingRepair(const QString &name, const QStringList &values,
-                                     QTextStream &out, QTextStream &err)
+                                     const CliOperator &who, QTextStream &out, QTextStream &err)
 {
     if (name == QStringLiteral("setDesfazJuncao") && values.size() == 3)
-        return undo(values, out, err);
+        return undo(values, who, out, err);
     if (name == QStringLiteral("setRenumeraPendentes") && values.size() == 2)
         return finishPending(values, out, err);
     return std::nullopt;

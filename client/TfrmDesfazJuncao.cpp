@@ -146,12 +146,13 @@ void TfrmDesfazJuncao::sbtConfirmarClick()
         warn(*erro, tmBloqueio);
         return;
     }
+    const auto &desfeito = std::get<DataPacket>(result);
     LogControleAcess(CdFilial, CdCaixa, QStringLiteral("DES_MES"), CdOperadorLogin, NmOperadorLogin,
                      0, msgPadrao.Msg(QStringLiteral("Mot_Des_Mes1")),
                      msgPadrao.Msg(QStringLiteral("Mot_Des_Mes")) + u' ' + NrJunMesa + u',' + u' '
                          + msgPadrao.Msg(QStringLiteral("Mot_Des_Lib")) + u' '
-                         + m_mesas.join(QStringLiteral(", ")) + u'.');
-    const QList<UndoItem> deixados = undoItemsOf(std::get<DataPacket>(result));
+                         + undoTablesOf(desfeito).join(QStringLiteral(", ")) + u'.');
+    const QList<UndoItem> deixados = undoItemsOf(desfeito);
     QStringList texto {msgPadrao.Msg(QStringLiteral("DESFAZ_OK"))};
     QStringList mudados;
     for (const UndoItem &item : deixados) {

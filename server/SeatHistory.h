@@ -58,9 +58,9 @@ ResultVariant getDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
                               const QString &NRJUNMESA) noexcept;
 
 // Undoes a grouping in one transaction as getDesfazJuncao describes it, removing the group's
-// memberships and the group. Answers the items left on their seat (moved since, on a seat never
-// given, of a closed sale), or the error text with nothing written for a group that does not
-// exist or whose lead table's bill was requested.
+// memberships and the group. Answers the tables it freed and the items left on their seat (moved
+// since, on a seat never given, of a closed sale), or the error text with nothing written for a
+// group that does not exist or whose lead table's bill was requested.
 ResultVariant setDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
                               const QString &NRJUNMESA) noexcept;
 

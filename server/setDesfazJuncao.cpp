@@ -18,7 +18,7 @@ ResultVariant setDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
         removeGroup(connection, group);
         dm.CommitTrans();
         notifyTablesChanged(dm, CDFILIAL, CDLOJA);
-        return undoPlanPacket({}, left);
+        return undoPlanPacket(plan.tables, left);
     });
 }
 

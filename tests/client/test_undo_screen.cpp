@@ -8,6 +8,9 @@
 #include "package/JuntaMesa.h"
 #include "shared/controls/TBlendedBitBtn.h"
 #include "shared/dialogs/DialogMessageService.h"
+#include "shared/fiscal/FiscalConnection.h"
+#include "shared/fiscal/LogControleAcess.h"
+#include "shared/fiscal_ui/FiscalServices.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -153,6 +156,47 @@ TEST_P(UndoScreen, LaterOrdersAndAClosedSaleAreShownBeforeEnterAndNamedAfter)
               QStringLiteral("Agrupamento desfeito com sucesso.\nMesa 02, item 4: lugar 07 "
                              "mantido.\n")
                   + closed);
+}
+
+// The entry of an undo through our fiscal package carries the store, till and operator the
+// screen read when it opened, whatever the context file holds at the confirmation, and names the
+// tables the undo freed.
+TEST_P(UndoScreen, TheEntryKeepsTheContextReadAtTheOpening)
+{
+    struct Change
+    {
+        const char *name;
+        std::function<void()> apply;
+    };
+    TerminalContext store99 = testTerminal();
+    store99.CDLOJA = QStringLiteral("99");
+    const Change changes[] = {
+        {"damaged bytes", [this] { writeContextBytes("\x96\x19\xE0\xBD\x01"); }},
+        {"deleted", [this] { removeContext(); }},
+        {"store 99", [&] { writeContext(store99); }},
+    };
+    party();
+    LogControleAcess = &LogControleAcessEntry;
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        writeContext();
+        groupAll();
+        const QString group = groupOfTable01();
+        db().exec(QStringLiteral("DELETE FROM LOGCONTROLEACESSO"));
+        openUndo(group, [&](TfrmDesfazJuncao &form) {
+            change.apply();
+            QTest::keyClick(&form, Qt::Key_Return);
+        });
+        closeFiscalConnection();
+        EXPECT_EQ(db().rows(QStringLiteral("SELECT CDFILIAL, CDLOJA, CDCAIXA, CDOPERADOR, "
+                                           "CDOPERACAO, DSDETALHE FROM LOGCONTROLEACESSO")),
+                  (QList<QStringList> {{QStringLiteral("0001"), QStringLiteral("01"),
+                                        QStringLiteral("001"), QStringLiteral("0042"),
+                                        QStringLiteral("DES_MES"),
+                                        QStringLiteral("Agrupamento desfeito nº ") + group
+                                            + QStringLiteral(", mesas liberadas: 01, 02, 03.")}}));
+        EXPECT_EQ(seats(), Before);
+    }
 }
 
 TEST_P(UndoScreen, ARefusedUndoShowsWhyAndEscLeavesWithNothingWritten)

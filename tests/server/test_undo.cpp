@@ -137,7 +137,9 @@ TEST_P(Undo, RestoresEverySeatAndFreesTheTables)
 
     const ResultVariant result = setDesfazJuncao(F, L, G);
     ASSERT_TRUE(isDataPacket(result)) << std::get<QString>(result).toStdString();
-    EXPECT_TRUE(std::get<DataPacket>(result).isEmpty());
+    EXPECT_TRUE(undoItemsOf(std::get<DataPacket>(result)).isEmpty());
+    EXPECT_EQ(undoTablesOf(std::get<DataPacket>(result)),
+              (QStringList {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")}));
     EXPECT_EQ(seats(), Before);
     EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), QStringLiteral("0"));
     EXPECT_EQ(count(QStringLiteral("MESAJUNCAO")), QStringLiteral("0"));
@@ -158,10 +160,11 @@ TEST_P(Undo, AnItemMovedSinceTheGroupingKeepsItsSeatAndIsNamed)
 
     const ResultVariant result = setDesfazJuncao(F, L, G);
     ASSERT_TRUE(isDataPacket(result)) << std::get<QString>(result).toStdString();
-    const QList<SeatChange> kept = seatChangesOf(std::get<DataPacket>(result));
+    const QList<UndoItem> kept = undoItemsOf(std::get<DataPacket>(result));
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(kept.first().NRMESA, QStringLiteral("03"));
-    EXPECT_EQ(kept.first().NRVENDAREST, QStringLiteral("V03"));
+    EXPECT_EQ(kept.first().situation, UndoSituation::MovedSince);
+    EXPECT_EQ(kept.first().change.NRMESA, QStringLiteral("03"));
+    EXPECT_EQ(kept.first().change.NRVENDAREST, QStringLiteral("V03"));
     EXPECT_EQ(seat(QStringLiteral("V03"), QStringLiteral("1")), QStringLiteral("08"));
     EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("3")), QStringLiteral("02"));
     EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), QStringLiteral("0"));

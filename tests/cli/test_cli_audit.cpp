@@ -1,0 +1,106 @@
+// Every group write and undo run from the command line leaves exactly one audit entry, naming
+// the till and operator of the terminal context file beside the executable (or --operador) and
+// what the write did; the command runs as a process from a folder of its own, as installed.
+#include "CliProcess.h"
+#include "DatabaseFixture.h"
+#include "StoreBuilder.h"
+#include "shared/terminal/TerminalContext.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+using namespace juntamesa;
+using namespace juntamesa::testing;
+
+namespace {
+
+class CliAudit : public ::testing::TestWithParam<Engine>
+{
+protected:
+    void SetUp() override
+    {
+        m_db = std::make_unique<TestDatabase>(GetParam());
+        JUNTAMESA_SKIP_UNLESS_AVAILABLE(*m_db);
+        StoreBuilder(*m_db).mesasOcupadas({"01", "02", "03"});
+        m_program = m_folder.filePath(QStringLiteral("juntamesa"));
+        ASSERT_TRUE(QFile::copy(cliProgram(), m_program));
+        writeTerminalContext({QStringLiteral("1"), QStringLiteral("0042"),
+                              QStringLiteral("João Conceição"), QStringLiteral("0001"),
+                              QStringLiteral("01"), QStringLiteral("007")},
+                             m_folder.filePath(QStringLiteral("PARAMETROSVEK.CDS")));
+    }
+
+    Outcome run(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("JUNTAMESA_CONEXAO"), m_db->connectionString());
+        environment.insert(QStringLiteral("JUNTAMESA_AUDIT_OUTBOX"), m_outbox.path());
+        process.setProcessEnvironment(environment);
+        process.start(m_program, arguments);
+        return finishCli(process);
+    }
+
+    QList<QStringList> entries()
+    {
+        return m_db->rows(QStringLiteral(
+            "SELECT CDFILIAL, CDLOJA, CDCAIXA, CDOPERACAO, CDOPERADOR, NMOPERADOR, DSMOTIVO, "
+            "DSDETALHE FROM LOGCONTROLEACESSO ORDER BY NRSEQLOG"));
+    }
+
+    std::unique_ptr<TestDatabase> m_db;
+    QTemporaryDir m_folder;
+    QTemporaryDir m_outbox;
+    QString m_program;
+};
+
+QStringList entry(const char *operation, const char *operatorCode, const char *operatorName,
+                  const char *reason, const QString &detail)
+{
+    return {QStringLiteral("0001"),          QStringLiteral("01"),
+            QStringLiteral("007"),           QString::fromUtf8(operation),
+            QString::fromUtf8(operatorCode), QString::fromUtf8(operatorName),
+            QString::fromUtf8(reason),       detail};
+}
+
+TEST_P(CliAudit, EachWriteLeavesOneEntryNamingWhatItDid)
+{
+    // 04 is not occupied: the new group writes 01 and 02 only, and its entry says so.
+    StoreBuilder(*m_db).mesa(QStringLiteral("04"), QStringLiteral("L"));
+    const Outcome created = run({QStringLiteral("setICriaJuncao"), QStringLiteral("0001"),
+                                 QStringLiteral("01"), QStringLiteral("04_02_01_")});
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    const QString group = m_db->scalar(QStringLiteral("SELECT NRJUNMESA FROM JUNCAOMESA"));
+    const Outcome added = run({QStringLiteral("setInsereMesa"), QStringLiteral("0001"),
+                               QStringLiteral("01"), group, QStringLiteral("03_")});
+    ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
+    const Outcome refused = run({QStringLiteral("setInsereMesa"), QStringLiteral("0001"),
+                                 QStringLiteral("01"), group, QStringLiteral("04_")});
+    EXPECT_EQ(refused.exitCode, 1);
+    const Outcome undone = run({QStringLiteral("--operador"), QStringLiteral("0077"),
+                                QStringLiteral("setDesfazJuncao"), QStringLiteral("0001"),
+                                QStringLiteral("01"), group});
+    ASSERT_EQ(undone.exitCode, 0) << undone.err.toStdString();
+
+    EXPECT_EQ(entries(),
+              (QList<QStringList> {
+                  entry("AGR_MES", "0042", "João Conceição", "Agrupamento de mesa.",
+                        QStringLiteral("Mesas agrupadas: 02_01_")),
+                  entry("AGR_MES", "0042", "João Conceição", "Agrupamento de mesa.",
+                        QStringLiteral("No agrupamento nº %1 foram adicionadas as mesas nº 03_.")
+                            .arg(group)),
+                  entry("DES_MES", "0077", "", "Desfazimento de agrupamento de mesa.",
+                        QStringLiteral("Agrupamento desfeito nº %1, mesas liberadas: 01, 02, 03.")
+                            .arg(group))}));
+    QStringList waiting;
+    for (QDirIterator it(m_outbox.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();)
+        waiting.append(it.next());
+    EXPECT_TRUE(waiting.isEmpty()) << waiting.join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CliAudit, ::testing::ValuesIn(serverEngines()), engineName);
+
+} // namespace
