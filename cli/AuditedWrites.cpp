@@ -16,6 +16,7 @@ namespace {
 
 const QString GroupingReason = QStringLiteral("Agrupamento de mesa.");
 const QString UndoReason = QStringLiteral("Desfazimento de agrupamento de mesa.");
+const QString TakeOutReason = QStringLiteral("Retirada de mesa do agrupamento.");
 
 struct GroupWrite
 {
@@ -127,6 +128,16 @@ bool auditUndo(const QStringList &values, const QStringList &freed, const CliOpe
     return writeEntry(QUuid::createUuid(), values[0], QStringLiteral("DES_MES"), who, UndoReason,
                       QStringLiteral("Agrupamento desfeito nº %1, mesas liberadas: %2.")
                           .arg(values[2], freed.join(QStringLiteral(", "))),
+                      err);
+}
+
+bool auditTakeOut(const QStringList &values, const QStringList &freed, const CliOperator &who,
+                  QTextStream &err)
+{
+    const TerminalStorePin store({values[0], values[1]});
+    return writeEntry(QUuid::createUuid(), values[0], QStringLiteral("RET_MES"), who, TakeOutReason,
+                      QStringLiteral("Mesa %1 retirada do agrupamento nº %2, mesas liberadas: %3.")
+                          .arg(values[3], values[2], freed.join(QStringLiteral(", "))),
                       err);
 }
 

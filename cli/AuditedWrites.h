@@ -28,4 +28,9 @@ std::optional<int> runAuditedGroupWrite(const QString &name, const QStringList &
 bool auditUndo(const QStringList &values, const QStringList &freed, const CliOperator &who,
                QTextStream &err);
 
+// The entry of a table taken out of a group ("RET_MES"), naming the table, the group and the
+// tables freed.
+bool auditTakeOut(const QStringList &values, const QStringList &freed, const CliOperator &who,
+                  QTextStream &err);
+
 } // namespace juntamesa::cli

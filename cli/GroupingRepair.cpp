@@ -28,17 +28,9 @@ private:
     TrdmJuntarMesa m_module;
 };
 
-int undo(const QStringList &values, const CliOperator &who, QTextStream &out, QTextStream &err)
+// The items an undo or a table taken out left on their seat, and why.
+void printLeft(const QList<UndoItem> &left, QTextStream &out)
 {
-    const Module module;
-    const ResultVariant result = setDesfazJuncao(values[0], values[1], values[2]);
-    if (const QString *error = std::get_if<QString>(&result)) {
-        err << *error << '\n';
-        return Failure;
-    }
-    const QList<UndoItem> left = undoItemsOf(std::get<DataPacket>(result));
-    const bool audited = auditUndo(values, undoTablesOf(std::get<DataPacket>(result)), who, err);
-    out << "Agrupamento " << values[2] << " desfeito.\n";
     for (const UndoItem &item : left) {
         if (item.situation != UndoSituation::MovedSince)
             continue;
@@ -48,6 +40,40 @@ int undo(const QStringList &values, const CliOperator &who, QTextStream &out, QT
     }
     for (const QString &notice : undoNotices(left))
         out << notice << '\n';
+}
+
+int undo(const QStringList &values, const CliOperator &who, QTextStream &out, QTextStream &err)
+{
+    const Module module;
+    const ResultVariant result = setDesfazJuncao(values[0], values[1], values[2]);
+    if (const QString *error = std::get_if<QString>(&result)) {
+        err << *error << '\n';
+        return Failure;
+    }
+    const auto &answer = std::get<DataPacket>(result);
+    const bool audited = auditUndo(values, undoTablesOf(answer), who, err);
+    out << "Agrupamento " << values[2] << " desfeito.\n";
+    printLeft(undoItemsOf(answer), out);
+    return audited ? Success : Failure;
+}
+
+int takeOut(const QStringList &values, const CliOperator &who, QTextStream &out, QTextStream &err)
+{
+    const Module module;
+    const ResultVariant result = setRetiraMesa(values[0], values[1], values[2], values[3]);
+    if (const QString *error = std::get_if<QString>(&result)) {
+        err << *error << '\n';
+        return Failure;
+    }
+    const auto &answer = std::get<DataPacket>(result);
+    const QStringList freed = undoTablesOf(answer);
+    const bool audited = auditTakeOut(values, freed, who, err);
+    out << "Mesa " << values[3] << " retirada do agrupamento " << values[2] << ".\n";
+    if (freed.size() > 1) {
+        out << "Agrupamento " << values[2]
+            << " desfeito, mesas liberadas: " << freed.join(QStringLiteral(", ")) << ".\n";
+    }
+    printLeft(undoItemsOf(answer), out);
     return audited ? Success : Failure;
 }
 
@@ -74,6 +100,8 @@ std::optional<int> runGroupingRepair(const QString &name, const QStringList &val
 {
     if (name == QStringLiteral("setDesfazJuncao") && values.size() == 3)
         return undo(values, who, out, err);
+    if (name == QStringLiteral("setRetiraMesa") && values.size() == 4)
+        return takeOut(values, who, out, err);
     if (name == QStringLiteral("setRenumeraPendentes") && values.size() == 2)
         return finishPending(values, out, err);
     return std::nullopt;
@@ -82,6 +110,8 @@ std::optional<int> runGroupingRepair(const QString &name, const QStringList &val
 QString groupingRepairUsage()
 {
     return QStringLiteral("  setDesfazJuncao CDFILIAL CDLOJA NRJUNMESA    (desfaz o agrupamento)\n"
+                          "  setRetiraMesa CDFILIAL CDLOJA NRJUNMESA NRMESA    (retira a mesa do "
+                          "agrupamento)\n"
                           "  setRenumeraPendentes CDFILIAL CDLOJA    (termina as renumerações "
                           "interrompidas)\n");
 }

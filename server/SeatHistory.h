@@ -64,4 +64,13 @@ ResultVariant getDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
 ResultVariant setDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
                               const QString &NRJUNMESA) noexcept;
 
+// Takes one table out of a group in one transaction: the table leaves the group and its items
+// get the seats they had before it joined, by the rules of the undo; the other tables' seats do
+// not change (when the lead table leaves, the next lowest table number leads). A group left
+// with one table is undone whole. Answers the tables freed and the items left on their seat, in
+// the packet of setDesfazJuncao, or the error text with nothing written for a table not in the
+// group, a group that does not exist or whose lead table's bill was requested.
+ResultVariant setRetiraMesa(const QString &CDFILIAL, const QString &CDLOJA,
+                            const QString &NRJUNMESA, const QString &NRMESA) noexcept;
+
 } // namespace juntamesa

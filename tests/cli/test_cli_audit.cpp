@@ -101,6 +101,44 @@ TEST_P(CliAudit, EachWriteLeavesOneEntryNamingWhatItDid)
     EXPECT_TRUE(waiting.isEmpty()) << waiting.join(u' ').toStdString();
 }
 
+// juntamesa setRetiraMesa: one entry for each table taken out, none for a refusal; the last
+// take-out but one undoes the party.
+TEST_P(CliAudit, TakingTablesOutLeavesOneEntryEach)
+{
+    ASSERT_EQ(run({QStringLiteral("setICriaJuncao"), QStringLiteral("0001"), QStringLiteral("01"),
+                   QStringLiteral("03_02_01_")})
+                  .exitCode,
+              0);
+    const auto takeOut = [this](const char *table) {
+        return run({QStringLiteral("setRetiraMesa"), QStringLiteral("0001"), QStringLiteral("01"),
+                    QStringLiteral("1"), QString::fromLatin1(table)});
+    };
+    const Outcome first = takeOut("02");
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(first.out, QStringLiteral("Mesa 02 retirada do agrupamento 1.\n"));
+    const Outcome refused = takeOut("02");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              QStringLiteral("A mesa 02 não está no agrupamento 1. Nada foi gravado.\n"));
+    const Outcome last = takeOut("01");
+    EXPECT_EQ(last.exitCode, 0) << last.err.toStdString();
+    EXPECT_EQ(last.out,
+              QStringLiteral("Mesa 01 retirada do agrupamento 1.\nAgrupamento 1 "
+                             "desfeito, mesas liberadas: 01, 03.\n"));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM MESAJUNCAO")), QStringLiteral("0"));
+
+    const QList<QStringList> all = entries();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[1],
+              entry("RET_MES", "0042", "João Conceição", "Retirada de mesa do agrupamento.",
+                    QStringLiteral("Mesa 02 retirada do agrupamento nº 1, mesas "
+                                   "liberadas: 02.")));
+    EXPECT_EQ(all[2],
+              entry("RET_MES", "0042", "João Conceição", "Retirada de mesa do agrupamento.",
+                    QStringLiteral("Mesa 01 retirada do agrupamento nº 1, mesas "
+                                   "liberadas: 01, 03.")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, CliAudit, ::testing::ValuesIn(serverEngines()), engineName);
 
 } // namespace

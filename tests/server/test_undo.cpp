@@ -261,6 +261,109 @@ TEST_P(Undo, RefusesWhatCannotBeUndoneAndWritesNothing)
     }
 }
 
+// Tables taken out of group 12 (01 lead with 01, 02; 02 renumbered to 05, 05, 06; 03 to 07), one
+// after another; 02 also ordered item 4 on seat 05 and item 5 on 07 after the grouping.
+struct TakeOut
+{
+    const char *name;
+    QStringList tables; // taken out in this order
+    QStringList seats; // every item's seat afterwards
+    QStringList members; // what is left of group 12
+    QStringList freedLast; // the tables the last take-out freed
+};
+
+TEST_P(Undo, ATableTakenOutGetsItsSeatsBackAndTheOthersKeepTheirs)
+{
+    const auto list = [](std::initializer_list<const char *> texts) {
+        QStringList result;
+        for (const char *text : texts)
+            result.append(QString::fromLatin1(text));
+        return result;
+    };
+    const TakeOut cases[] = {
+        {"a joined table", list({"02"}),
+         list({"V01/1=01", "V01/2=02", "V02/1=01", "V02/2=01", "V02/3=02", "V02/4=01", "V02/5=07",
+               "V03/1=07"}),
+         list({"01", "03"}), list({"02"})},
+        {"the lead table: 02 leads, no seat moves", list({"01"}),
+         list({"V01/1=01", "V01/2=02", "V02/1=05", "V02/2=05", "V02/3=06", "V02/4=05", "V02/5=07",
+               "V03/1=07"}),
+         list({"02", "03"}), list({"01"})},
+        {"down to one table: the party is undone",
+         list({"03", "02"}),
+         list({"V01/1=01", "V01/2=02", "V02/1=01", "V02/2=01", "V02/3=02", "V02/4=01", "V02/5=07",
+               "V03/1=01"}),
+         {},
+         list({"01", "02"})},
+    };
+    for (const TakeOut &takeOut : cases) {
+        SCOPED_TRACE(takeOut.name);
+        db().exec(QStringLiteral("DELETE FROM HISTLUGARMESA"));
+        db().exec(QStringLiteral("DELETE FROM MESARENUMJUNCAO"));
+        db().exec(QStringLiteral("DELETE FROM MESAJUNCAO"));
+        db().exec(QStringLiteral("DELETE FROM JUNCAOMESA"));
+        db().exec(QStringLiteral("DELETE FROM ITCOMANDAVEN"));
+        db().exec(QStringLiteral("DELETE FROM COMANDAVEN"));
+        db().exec(QStringLiteral("DELETE FROM VENDAREST"));
+        db().exec(QStringLiteral("DELETE FROM MESA"));
+        partyWithoutRenumbering();
+        ASSERT_TRUE(renumberAll().error.isEmpty());
+        StoreBuilder(db())
+            .item(QStringLiteral("C02"), QStringLiteral("4"), QStringLiteral("V02"),
+                  QStringLiteral("05"))
+            .item(QStringLiteral("C02"), QStringLiteral("5"), QStringLiteral("V02"),
+                  QStringLiteral("07"));
+        ResultVariant result;
+        for (const QString &table : takeOut.tables) {
+            result = setRetiraMesa(F, L, G, table);
+            ASSERT_TRUE(isDataPacket(result)) << std::get<QString>(result).toStdString();
+        }
+        EXPECT_EQ(undoTablesOf(std::get<DataPacket>(result)), takeOut.freedLast);
+        EXPECT_EQ(seats(), takeOut.seats);
+        QStringList members;
+        for (const QStringList &row : db().rows(
+                 QStringLiteral("SELECT NRMESA FROM MESAJUNCAO WHERE NRJUNMESA = '12' ORDER BY "
+                                "NRMESA")))
+            members.append(row[0]);
+        EXPECT_EQ(members, takeOut.members);
+        EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")),
+                  takeOut.members.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+}
+
+TEST_P(Undo, ATakeOutIsRefusedWithNothingWritten)
+{
+    struct TakeOutRefusal
+    {
+        const char *name;
+        const char *table;
+        const char *leadStatus;
+        const char *textPart;
+    };
+    const TakeOutRefusal refusals[] = {
+        {"a table not in the group", "04", "O", "A mesa 04 não está no agrupamento 12."},
+        {"a requested bill", "02", "S", "A conta do agrupamento 12 já foi solicitada"},
+    };
+    partyWithoutRenumbering();
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("04"), 2, {QStringLiteral("01")});
+    ASSERT_TRUE(renumberAll().error.isEmpty());
+    const QStringList before = seats();
+    for (const TakeOutRefusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        db().exec(QStringLiteral("UPDATE MESA SET IDSTMESAAUX = '%1' WHERE NRMESA = '01'")
+                      .arg(QLatin1String(refusal.leadStatus)));
+        const ResultVariant result = setRetiraMesa(F, L, G, QString::fromLatin1(refusal.table));
+        ASSERT_TRUE(isErrorText(result));
+        EXPECT_TRUE(std::get<QString>(result).contains(QString::fromUtf8(refusal.textPart)))
+            << std::get<QString>(result).toStdString();
+        EXPECT_TRUE(std::get<QString>(result).contains(QStringLiteral("Nada foi gravado.")));
+        EXPECT_EQ(seats(), before);
+        EXPECT_EQ(count(QStringLiteral("MESAJUNCAO")), QStringLiteral("3"));
+        EXPECT_EQ(count(QStringLiteral("MESARENUMJUNCAO")), QStringLiteral("3"));
+        EXPECT_EQ(count(QStringLiteral("HISTLUGARMESA")), QStringLiteral("4"));
+    }
+}
+
 // A database made before the seat history gets its tables when a data module connects, and the
 // groups already there count as renumbered: none is renumbered a second time.
 TEST(SeatHistoryUpgrade, AnOlderDatabaseGetsTheTablesWithItsGroupsMarked)
