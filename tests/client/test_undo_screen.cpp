@@ -79,7 +79,8 @@ TEST_P(UndoScreen, EnterRestoresEverySeatOfAGroupingMadeOnTheScreen)
 
     EXPECT_EQ(shown,
               QStringLiteral("Mesas: 01, 02, 03\nLugares (mesa: antes → depois):\n"
-                             "02: 05, 06 → 01, 02\n03: 07 → 01"));
+                             "02: 05, 06 → 01, 02\n03: 07 → 01\n"
+                             "R retira a mesa 01: Nenhum lugar será alterado."));
     EXPECT_EQ(seats(), Before);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MESAJUNCAO")), QStringLiteral("0"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")), QStringLiteral("0"));
@@ -145,7 +146,7 @@ TEST_P(UndoScreen, LaterOrdersAndAClosedSaleAreShownBeforeEnterAndNamedAfter)
               QStringLiteral("Mesas: 01, 02, 03\nLugares (mesa: antes → depois):\n"
                              "02: 05, 06 → 01, 02\n"
                              "Mesa 02, item 4: lugar 07 mantido.\n")
-                  + closed);
+                  + closed + QStringLiteral("\nR retira a mesa 01: Nenhum lugar será alterado."));
     EXPECT_EQ(seats(),
               (QStringList {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"),
                             QStringLiteral("V02/1=01"), QStringLiteral("V02/2=01"),
@@ -196,6 +197,55 @@ TEST_P(UndoScreen, TheEntryKeepsTheContextReadAtTheOpening)
                                         QStringLiteral("Agrupamento desfeito nº ") + group
                                             + QStringLiteral(", mesas liberadas: 01, 02, 03.")}}));
         EXPECT_EQ(seats(), Before);
+    }
+}
+
+// One table taken out from the undo screen: ↓ makes 02 current and the preview shows what it gets
+// back; R (or the button) takes it out, and the other tables keep their seats and their group.
+TEST_P(UndoScreen, RTakesTheCurrentTableOutAfterShowingItsSeats)
+{
+    struct Case
+    {
+        const char *name;
+        bool button;
+    };
+    for (const Case &c : {Case {"the R key", false}, Case {"the button", true}}) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM MESARENUMJUNCAO"));
+        db().exec(QStringLiteral("DELETE FROM MESAJUNCAO"));
+        db().exec(QStringLiteral("DELETE FROM JUNCAOMESA"));
+        db().exec(QStringLiteral("DELETE FROM ITCOMANDAVEN"));
+        db().exec(QStringLiteral("DELETE FROM COMANDAVEN"));
+        db().exec(QStringLiteral("DELETE FROM VENDAREST"));
+        db().exec(QStringLiteral("DELETE FROM MESA"));
+        party();
+        groupAll();
+        const QString group = groupOfTable01();
+        recorder().clear();
+        QString shown;
+        openUndo(group, [&](TfrmDesfazJuncao &form) {
+            QTest::keyClick(&form, Qt::Key_Down);
+            shown = form.lblLugares->text();
+            if (c.button)
+                click(form.sbtRetirar);
+            else
+                QTest::keyClick(&form, Qt::Key_R);
+        });
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\nR retira a mesa 02: 02: 05, 06 → 01, 02")))
+            << shown.toStdString();
+        EXPECT_EQ(seats(),
+                  (QStringList {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"),
+                                QStringLiteral("V02/1=01"), QStringLiteral("V02/2=01"),
+                                QStringLiteral("V02/3=02"), QStringLiteral("V03/1=07")}));
+        EXPECT_EQ(db().rows(QStringLiteral("SELECT NRMESA FROM MESAJUNCAO ORDER BY NRMESA")),
+                  (QList<QStringList> {{QStringLiteral("01")}, {QStringLiteral("03")}}));
+        EXPECT_EQ(recorder().texts(),
+                  QStringList {QStringLiteral("Mesa 02 retirada do agrupamento.")});
+        ASSERT_EQ(recorder().auditEntries().size(), 1);
+        EXPECT_EQ(recorder().auditEntries().first().at(2), QStringLiteral("RET_MES"));
+        EXPECT_EQ(recorder().auditEntries().first().last(),
+                  QStringLiteral("Mesa 02 retirada do agrupamento nº %1, mesas liberadas: 02.")
+                      .arg(group));
     }
 }
 
