@@ -6,6 +6,8 @@
 #include "server/GroupingOutcome.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
+#include "shared/database/GetStringConexVek.h"
+#include "shared/fiscal/AuditOutbox.h"
 #include "shared/fiscal/LogControleAcess.h"
 #include "shared/fiscal/TerminalStore.h"
 #include "shared/terminal/TerminalContext.h"
@@ -139,6 +141,27 @@ bool auditTakeOut(const QStringList &values, const QStringList &freed, const Cli
                       QStringLiteral("Mesa %1 retirada do agrupamento nº %2, mesas liberadas: %3.")
                           .arg(values[3], values[2], freed.join(QStringLiteral(", "))),
                       err);
+}
+
+int listAuditOutbox(QTextStream &out)
+{
+    const AuditOutbox box(AuditOutbox::directoryFor(GetStringConexVek()));
+    const auto line = [&out](const PendingAuditEntry &entry) {
+        out << "  " << entry.DTHRLOG.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << ' '
+            << entry.CDOPERACAO << ' ' << entry.DSDETALHE << " ("
+            << entry.operationId.toString(QUuid::WithoutBraces) << ")\n";
+    };
+    const QList<PendingAuditEntry> waiting = box.pending();
+    out << "Aguardando o banco de dados: " << waiting.size() << '\n';
+    for (const PendingAuditEntry &entry : waiting)
+        line(entry);
+    const QList<std::pair<PendingAuditEntry, QString>> aside = box.setAsideEntries();
+    out << "Recusados pelo banco de dados (não serão gravados): " << aside.size() << '\n';
+    for (const auto &[entry, reason] : aside) {
+        line(entry);
+        out << "    motivo: " << reason << '\n';
+    }
+    return Success;
 }
 
 } // namespace juntamesa::cli

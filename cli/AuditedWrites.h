@@ -33,4 +33,8 @@ bool auditUndo(const QStringList &values, const QStringList &freed, const CliOpe
 bool auditTakeOut(const QStringList &values, const QStringList &freed, const CliOperator &who,
                   QTextStream &err);
 
+// "juntamesa audit": the entries waiting in this terminal's outbox for the connection's database,
+// and those set aside with the reason the database refused them.
+int listAuditOutbox(QTextStream &out);
+
 } // namespace juntamesa::cli

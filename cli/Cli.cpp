@@ -96,6 +96,7 @@ void printUsage(QTextStream &stream)
     stream << "uso: juntamesa [--format xml|table] [--operador CÓDIGO] OPERAÇÃO ARGUMENTOS...\n"
               "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n"
               "     juntamesa packet [--code-page PÁGINA] ARQUIVO   (XML ou binário)\n"
+              "     juntamesa audit   (registros de auditoria aguardando ou recusados)\n"
               "     juntamesa --help | --version\n\n"
               "A conexão vem de JUNTAMESA_CONEXAO, de juntamesa.conexao ao lado do executável ou\n"
               "do banco SQLite embutido. Operações:\n";
@@ -269,6 +270,8 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     try {
         if (rest.first() == QStringLiteral("db"))
             return runDatabaseCommand(rest, out, err);
+        if (rest.size() == 1 && rest.first() == QStringLiteral("audit"))
+            return listAuditOutbox(out);
         if (rest.first() == QStringLiteral("packet"))
             return runPacketCommand(rest.mid(1), format == Format::Table, out, err);
         return runOperation(rest, format, operatorCode, out, err);

@@ -24,6 +24,9 @@ namespace juntamesa {
 namespace {
 
 const QString Suffix = QStringLiteral(".auditoria");
+// An entry set aside, and the reason the database gave for refusing it.
+const QString AsideSuffix = QStringLiteral(".recusada");
+const QString ReasonSuffix = QStringLiteral(".motivo");
 const QString StampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // The texts of an entry in the order the file keeps them.
@@ -231,40 +234,76 @@ std::optional<PendingAuditEntry> AuditOutbox::claim(const QUuid &operationId,
 
 // By name, as a directory lists them. The suffix is compared as text: a name filter would build
 // a regular expression at each call, and the outbox is looked at in every confirmation.
-QStringList AuditOutbox::entryPaths() const
+QStringList AuditOutbox::entryPaths(const QString &suffix) const
 {
     QStringList paths;
     QDirIterator entries(m_directory, QDir::Files);
     while (entries.hasNext()) {
         QString path = entries.next();
-        if (path.endsWith(Suffix))
+        if (path.endsWith(suffix))
             paths.append(std::move(path));
     }
     paths.sort();
     return paths;
 }
 
-QList<PendingAuditEntry> AuditOutbox::pending() const
+namespace {
+
+// The entries of the files, oldest first, each with its path.
+QList<std::pair<PendingAuditEntry, QString>> readEntries(const QStringList &paths)
 {
-    QList<std::pair<QDateTime, PendingAuditEntry>> found;
-    for (const QString &path : entryPaths()) {
+    QList<std::pair<PendingAuditEntry, QString>> found;
+    for (const QString &path : paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         if (const auto entry = decode(file.readAll()))
-            found.append({entry->DTHRLOG, *entry});
+            found.append({*entry, path});
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        return a.first.DTHRLOG < b.first.DTHRLOG;
+    });
+    return found;
+}
+
+} // namespace
+
+QList<PendingAuditEntry> AuditOutbox::pending() const
+{
     QList<PendingAuditEntry> entries;
-    for (const auto &[stamp, entry] : found)
+    for (const auto &[entry, path] : readEntries(entryPaths(Suffix)))
         entries.append(entry);
     return entries;
 }
 
 bool AuditOutbox::isEmpty() const
 {
-    return entryPaths().isEmpty();
+    return entryPaths(Suffix).isEmpty();
+}
+
+void AuditOutbox::setAside(const QUuid &operationId, const QString &reason) const
+{
+    const QString path = pathOf(operationId);
+    const QString base = path.chopped(Suffix.size());
+    if (const QString why = writeDurably(base + ReasonSuffix, reason.toUtf8()); !why.isEmpty())
+        cannotKeep(base + ReasonSuffix, why);
+    if (::rename(QFile::encodeName(path).constData(),
+                 QFile::encodeName(base + AsideSuffix).constData())
+        != 0)
+        cannotKeep(base + AsideSuffix, qt_error_string(errno));
+    syncDirectory(m_directory);
+}
+
+QList<std::pair<PendingAuditEntry, QString>> AuditOutbox::setAsideEntries() const
+{
+    QList<std::pair<PendingAuditEntry, QString>> entries;
+    for (auto &[entry, path] : readEntries(entryPaths(AsideSuffix))) {
+        QFile reason(path.chopped(AsideSuffix.size()) + ReasonSuffix);
+        entries.append(
+            {entry,
+             reason.open(QIODevice::ReadOnly) ? QString::fromUtf8(reason.readAll()) : QString()});
+    }
+    return entries;
 }
 
 void AuditOutbox::remove(const QUuid &operationId) const

@@ -71,10 +71,15 @@ public:
     QList<PendingAuditEntry> pending() const;
     bool isEmpty() const;
     void remove(const QUuid &operationId) const;
+    // An entry the database refused for its content leaves the entries to drain, with the
+    // database's reason beside it, so that it never holds up the others.
+    void setAside(const QUuid &operationId, const QString &reason) const;
+    // The entries set aside, oldest first, each with its reason.
+    QList<std::pair<PendingAuditEntry, QString>> setAsideEntries() const;
 
 private:
     QString pathOf(const QUuid &operationId) const;
-    QStringList entryPaths() const;
+    QStringList entryPaths(const QString &suffix) const;
     int write(const PendingAuditEntry &entry, bool claimed) const;
 
     QString m_directory;

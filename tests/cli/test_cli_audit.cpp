@@ -4,9 +4,9 @@
 #include "CliProcess.h"
 #include "DatabaseFixture.h"
 #include "StoreBuilder.h"
+#include "shared/fiscal/AuditOutbox.h"
 #include "shared/terminal/TerminalContext.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -37,7 +37,6 @@ protected:
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("JUNTAMESA_CONEXAO"), m_db->connectionString());
-        environment.insert(QStringLiteral("JUNTAMESA_AUDIT_OUTBOX"), m_outbox.path());
         process.setProcessEnvironment(environment);
         process.start(m_program, arguments);
         return finishCli(process);
@@ -50,9 +49,14 @@ protected:
             "DSDETALHE FROM LOGCONTROLEACESSO ORDER BY NRSEQLOG"));
     }
 
+    // The outbox of the test's database, which the command shares (JUNTAMESA_AUDIT_OUTBOX).
+    AuditOutbox outbox() const
+    {
+        return AuditOutbox(AuditOutbox::directoryFor(m_db->connectionString()));
+    }
+
     std::unique_ptr<TestDatabase> m_db;
     QTemporaryDir m_folder;
-    QTemporaryDir m_outbox;
     QString m_program;
 };
 
@@ -94,11 +98,8 @@ TEST_P(CliAudit, EachWriteLeavesOneEntryNamingWhatItDid)
                   entry("DES_MES", "0077", "", "Desfazimento de agrupamento de mesa.",
                         QStringLiteral("Agrupamento desfeito nº %1, mesas liberadas: 01, 02, 03.")
                             .arg(group))}));
-    QStringList waiting;
-    for (QDirIterator it(m_outbox.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-         it.hasNext();)
-        waiting.append(it.next());
-    EXPECT_TRUE(waiting.isEmpty()) << waiting.join(u' ').toStdString();
+    EXPECT_TRUE(outbox().isEmpty());
+    EXPECT_TRUE(outbox().setAsideEntries().isEmpty());
 }
 
 // juntamesa setRetiraMesa: one entry for each table taken out, none for a refusal; the last
@@ -137,6 +138,61 @@ TEST_P(CliAudit, TakingTablesOutLeavesOneEntryEach)
               entry("RET_MES", "0042", "João Conceição", "Retirada de mesa do agrupamento.",
                     QStringLiteral("Mesa 01 retirada do agrupamento nº 1, mesas "
                                    "liberadas: 01, 03.")));
+}
+
+// An entry the log always refuses (a trigger) is set aside with the database's reason at the next
+// drain, and the entries behind it are written; `juntamesa audit` lists both states.
+TEST_P(CliAudit, ARefusedEntryIsSetAsideAndNeverBlocksTheOthers)
+{
+    if (GetParam() == Engine::SQLite) {
+        m_db->exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON LOGCONTROLEACESSO WHEN "
+                                  "NEW.CDOPERACAO = 'RECUSA' BEGIN SELECT RAISE(ABORT, "
+                                  "'registro recusado'); END"));
+    } else {
+        m_db->exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION recusa() RETURNS trigger AS $$ BEGIN IF "
+            "NEW.CDOPERACAO = 'RECUSA' THEN RAISE EXCEPTION 'registro recusado'; END IF; "
+            "RETURN NEW; END $$ LANGUAGE plpgsql"));
+        m_db->exec(QStringLiteral("CREATE TRIGGER recusa BEFORE INSERT ON LOGCONTROLEACESSO FOR "
+                                  "EACH ROW EXECUTE FUNCTION recusa()"));
+    }
+    const auto kept = [](const char *operation, const char *detail, int minutesAgo) {
+        PendingAuditEntry entry;
+        entry.DTHRLOG = QDateTime::currentDateTime().addSecs(-60 * minutesAgo);
+        entry.CDFILIAL = QStringLiteral("0001");
+        entry.CDLOJA = QStringLiteral("01");
+        entry.CDOPERACAO = QString::fromLatin1(operation);
+        entry.DSDETALHE = QString::fromLatin1(detail);
+        entry.operationId = QUuid::createUuid();
+        return entry;
+    };
+    outbox().keep(kept("RECUSA", "recusado", 2));
+    outbox().keep(kept("AGR_MES", "guardado", 1));
+    const Outcome waiting = run({QStringLiteral("audit")});
+    EXPECT_EQ(waiting.exitCode, 0);
+    EXPECT_TRUE(waiting.out.startsWith(QStringLiteral("Aguardando o banco de dados: 2\n")))
+        << waiting.out.toStdString();
+
+    ASSERT_EQ(run({QStringLiteral("setICriaJuncao"), QStringLiteral("0001"), QStringLiteral("01"),
+                   QStringLiteral("02_01_")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(m_db->rows(QStringLiteral("SELECT DSDETALHE FROM LOGCONTROLEACESSO ORDER BY "
+                                        "NRSEQLOG")),
+              (QList<QStringList> {{QStringLiteral("guardado")},
+                                   {QStringLiteral("Mesas agrupadas: 02_01_")}}));
+    EXPECT_TRUE(outbox().isEmpty());
+    const auto aside = outbox().setAsideEntries();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(aside.first().first.DSDETALHE, QStringLiteral("recusado"));
+    EXPECT_TRUE(aside.first().second.contains(QStringLiteral("registro recusado")))
+        << aside.first().second.toStdString();
+    const Outcome listed = run({QStringLiteral("audit")});
+    EXPECT_TRUE(listed.out.contains(QStringLiteral(
+        "Aguardando o banco de dados: 0\nRecusados pelo banco de dados (não serão gravados): 1\n")))
+        << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("RECUSA recusado")));
+    EXPECT_TRUE(listed.out.contains(QStringLiteral("motivo: ")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CliAudit, ::testing::ValuesIn(serverEngines()), engineName);
