@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -83,11 +84,43 @@ bool syncDirectory(const QString &directory)
     return synced;
 }
 
+// The SQLite file as the system finds it: a relative path, "." or ".." and links resolved.
+QString sqliteIdentity(const ConnectionString &parsed)
+{
+    const QFileInfo file(parsed.valueOr(u"Data Source", QString()));
+    const QString real = file.canonicalFilePath();
+    return QStringLiteral("sqlite:")
+        + (real.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : real);
+}
+
+// The servers (each with its port, in any order and letter case) and the database; the login,
+// the wait limits and the other settings do not make another database.
+QString postgresIdentity(const ConnectionString &parsed)
+{
+    const QStringList hosts = parsed.value(u"Host")
+                                  .value_or(parsed.valueOr(u"Server", QString()))
+                                  .toLower()
+                                  .split(u',', Qt::SkipEmptyParts);
+    const QStringList ports = parsed.valueOr(u"Port", QStringLiteral("5432")).split(u',');
+    QStringList servers;
+    for (qsizetype i = 0; i < hosts.size(); ++i)
+        servers.append(hosts[i].trimmed() + u':' + ports.value(i, ports.constLast()).trimmed());
+    servers.sort();
+    servers.removeDuplicates();
+    return QStringLiteral("postgresql:") + servers.join(u',') + u'/'
+        + parsed.valueOr(u"Database", QString());
+}
+
 QString databaseIdentity(const QString &connectionString)
 {
     try {
-        return ConnectionString::parse(connectionString)
-            .toString({QStringLiteral("Password"), QStringLiteral("PWD")});
+        const ConnectionString parsed = ConnectionString::parse(connectionString);
+        const QString provider = parsed.valueOr(u"Provider", QString()).toLower();
+        if (provider == QStringLiteral("sqlite"))
+            return sqliteIdentity(parsed);
+        if (provider == QStringLiteral("postgresql"))
+            return postgresIdentity(parsed);
+        return parsed.toString({QStringLiteral("Password"), QStringLiteral("PWD")});
     } catch (const std::exception &) {
         return QStringLiteral("?");
     }

@@ -56,7 +56,10 @@ public:
     explicit AuditOutbox(QString directory);
 
     // The folder for the database of the connection string: JUNTAMESA_AUDIT_OUTBOX, or the
-    // user's data folder, then a name derived from the string without its password.
+    // user's data folder, then a name derived from what identifies the database, so that any
+    // string reaching it finds its entries: a SQLite file's real path; PostgreSQL's servers with
+    // their ports, in any order, and the database; for other providers the string without its
+    // password.
     static QString directoryFor(const QString &connectionString);
 
     const QString &directory() const { return m_directory; }

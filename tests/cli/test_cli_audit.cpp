@@ -4,12 +4,15 @@
 #include "CliProcess.h"
 #include "DatabaseFixture.h"
 #include "StoreBuilder.h"
+#include "platform/ConnectionString.h"
 #include "shared/fiscal/AuditOutbox.h"
 #include "shared/terminal/TerminalContext.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <algorithm>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -193,6 +196,40 @@ TEST_P(CliAudit, ARefusedEntryIsSetAsideAndNeverBlocksTheOthers)
         << listed.out.toStdString();
     EXPECT_TRUE(listed.out.contains(QStringLiteral("RECUSA recusado")));
     EXPECT_TRUE(listed.out.contains(QStringLiteral("motivo: ")));
+}
+
+// The same database reached by a string with its keys in another order, a wait limit written out
+// and (SQLite) a relative path: an entry kept under one is written by a command run with the other.
+TEST_P(CliAudit, AnyStringThatReachesTheDatabaseDrainsItsEntries)
+{
+    QList<ConnectionString::Entry> entries
+        = ConnectionString::parse(m_db->connectionString()).entries();
+    std::reverse(entries.begin(), entries.end());
+    QString other = QStringLiteral("Command Timeout=10");
+    for (const ConnectionString::Entry &entry : entries) {
+        const bool path = entry.key.compare(u"Data Source", Qt::CaseInsensitive) == 0;
+        other += u';' + entry.key + u'='
+            + (path ? QDir::current().relativeFilePath(entry.value) : entry.value);
+    }
+    ASSERT_EQ(AuditOutbox::directoryFor(other), outbox().directory()) << other.toStdString();
+
+    PendingAuditEntry entry;
+    entry.DTHRLOG = QDateTime::currentDateTime().addSecs(-60);
+    entry.CDFILIAL = QStringLiteral("0001");
+    entry.CDLOJA = QStringLiteral("01");
+    entry.CDOPERACAO = QStringLiteral("AGR_MES");
+    entry.DSDETALHE = QStringLiteral("guardado com outra conexão");
+    entry.operationId = QUuid::createUuid();
+    AuditOutbox(AuditOutbox::directoryFor(other)).keep(entry);
+    ASSERT_EQ(run({QStringLiteral("setICriaJuncao"), QStringLiteral("0001"), QStringLiteral("01"),
+                   QStringLiteral("02_01_")})
+                  .exitCode,
+              0);
+    EXPECT_EQ(m_db->rows(QStringLiteral("SELECT DSDETALHE FROM LOGCONTROLEACESSO ORDER BY "
+                                        "NRSEQLOG")),
+              (QList<QStringList> {{QStringLiteral("guardado com outra conexão")},
+                                   {QStringLiteral("Mesas agrupadas: 02_01_")}}));
+    EXPECT_TRUE(outbox().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CliAudit, ::testing::ValuesIn(serverEngines()), engineName);
