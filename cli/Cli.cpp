@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "cli/AuditedWrites.h"
 #include "cli/GroupingRepair.h"
 #include "cli/PacketCommand.h"
 #include "cli/PacketTable.h"
@@ -63,13 +64,14 @@ const QMap<QString, Operation> &operations()
         {QStringLiteral("getPosicoesMesas"),
          {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"), QStringLiteral("NRJUNMESA")},
           [](const QStringList &a) { return getPosicoesMesas(a[0], a[1], a[2]); }}},
+        // The group writes run through runAuditedGroupWrite, each with its audit entry.
         {QStringLiteral("setICriaJuncao"),
          {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"), QStringLiteral("LISTA_MESAS")},
-          [](const QStringList &a) { return setICriaJuncao(a[0], a[1], a[2]); }}},
+          {}}},
         {QStringLiteral("setInsereMesa"),
          {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"), QStringLiteral("NRJUNMESA"),
            QStringLiteral("LISTA_MESAS")},
-          [](const QStringList &a) { return setInsereMesa(a[0], a[1], a[2], a[3]); }}},
+          {}}},
         {QStringLiteral("setNrLugarMesa"),
          {{QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"), QStringLiteral("NRVENDAREST"),
            QStringLiteral("NRPRODCOMVEN"), QStringLiteral("NRLUGARMESA"),
@@ -91,9 +93,10 @@ const QMap<QString, Operation> &operations()
 
 void printUsage(QTextStream &stream)
 {
-    stream << "uso: juntamesa [--format xml|table] OPERAÇÃO ARGUMENTOS...\n"
+    stream << "uso: juntamesa [--format xml|table] [--operador CÓDIGO] OPERAÇÃO ARGUMENTOS...\n"
               "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n"
               "     juntamesa packet [--code-page PÁGINA] ARQUIVO   (XML ou binário)\n"
+              "     juntamesa audit   (registros de auditoria aguardando ou recusados)\n"
               "     juntamesa --help | --version\n\n"
               "A conexão vem de JUNTAMESA_CONEXAO, de juntamesa.conexao ao lado do executável ou\n"
               "do banco SQLite embutido. Operações:\n";
@@ -201,7 +204,8 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
     return Success;
 }
 
-int runOperation(const QStringList &arguments, Format format, QTextStream &out, QTextStream &err)
+int runOperation(const QStringList &arguments, Format format, const QString &operatorCode,
+                 QTextStream &out, QTextStream &err)
 {
     const QString &name = arguments.first();
     const QStringList values = arguments.mid(1);
@@ -217,7 +221,8 @@ int runOperation(const QStringList &arguments, Format format, QTextStream &out, 
                     : "N\n");
         return Success;
     }
-    if (const std::optional<int> repaired = runGroupingRepair(name, values, out, err))
+    const CliOperator who = cliOperator(operatorCode);
+    if (const std::optional<int> repaired = runGroupingRepair(name, values, who, out, err))
         return *repaired;
     const auto operation = operations().constFind(name);
     if (operation == operations().cend() || values.size() != operation->arguments.size()) {
@@ -225,6 +230,8 @@ int runOperation(const QStringList &arguments, Format format, QTextStream &out, 
         return UsageError;
     }
     DataModule dm;
+    if (const std::optional<int> written = runAuditedGroupWrite(name, values, who, err))
+        return *written;
     return printResult(operation->call(values), format, out, err);
 }
 
@@ -234,8 +241,13 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     QStringList rest = arguments;
     Format format = Format::Xml;
-    if (rest.size() >= 2 && rest.first() == QStringLiteral("--format")) {
-        if (rest[1] == QStringLiteral("table"))
+    QString operatorCode;
+    while (rest.size() >= 2
+           && (rest.first() == QStringLiteral("--format")
+               || rest.first() == QStringLiteral("--operador"))) {
+        if (rest.first() == QStringLiteral("--operador"))
+            operatorCode = rest[1];
+        else if (rest[1] == QStringLiteral("table"))
             format = Format::Table;
         else if (rest[1] != QStringLiteral("xml")) {
             printUsage(err);
@@ -258,9 +270,11 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
     try {
         if (rest.first() == QStringLiteral("db"))
             return runDatabaseCommand(rest, out, err);
+        if (rest.size() == 1 && rest.first() == QStringLiteral("audit"))
+            return listAuditOutbox(out);
         if (rest.first() == QStringLiteral("packet"))
             return runPacketCommand(rest.mid(1), format == Format::Table, out, err);
-        return runOperation(rest, format, out, err);
+        return runOperation(rest, format, operatorCode, out, err);
     } catch (const UsageFault &fault) {
         err << fault.text << '\n';
         return UsageError;

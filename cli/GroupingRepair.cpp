@@ -4,6 +4,7 @@
 #include "seats/GroupRenumbering.h"
 #include "server/SeatHistory.h"
 #include "server/TrdmJuntarMesa.h"
+#include "server/UndoPlan.h"
 
 namespace juntamesa::cli {
 
@@ -27,7 +28,21 @@ private:
     TrdmJuntarMesa m_module;
 };
 
-int undo(const QStringList &values, QTextStream &out, QTextStream &err)
+// The items an undo or a table taken out left on their seat, and why.
+void printLeft(const QList<UndoItem> &left, QTextStream &out)
+{
+    for (const UndoItem &item : left) {
+        if (item.situation != UndoSituation::MovedSince)
+            continue;
+        out << "Mantido no lugar atual (mudou depois do agrupamento): mesa " << item.change.NRMESA
+            << ", venda " << item.change.NRVENDAREST << ", item " << item.change.NRPRODCOMVEN
+            << '\n';
+    }
+    for (const QString &notice : undoNotices(left))
+        out << notice << '\n';
+}
+
+int undo(const QStringList &values, const CliOperator &who, QTextStream &out, QTextStream &err)
 {
     const Module module;
     const ResultVariant result = setDesfazJuncao(values[0], values[1], values[2]);
@@ -35,13 +50,31 @@ int undo(const QStringList &values, QTextStream &out, QTextStream &err)
         err << *error << '\n';
         return Failure;
     }
-    const QList<SeatChange> kept = seatChangesOf(std::get<DataPacket>(result));
+    const auto &answer = std::get<DataPacket>(result);
+    const bool audited = auditUndo(values, undoTablesOf(answer), who, err);
     out << "Agrupamento " << values[2] << " desfeito.\n";
-    for (const SeatChange &item : kept) {
-        out << "Mantido no lugar atual (mudou depois do agrupamento): mesa " << item.NRMESA
-            << ", venda " << item.NRVENDAREST << ", item " << item.NRPRODCOMVEN << '\n';
+    printLeft(undoItemsOf(answer), out);
+    return audited ? Success : Failure;
+}
+
+int takeOut(const QStringList &values, const CliOperator &who, QTextStream &out, QTextStream &err)
+{
+    const Module module;
+    const ResultVariant result = setRetiraMesa(values[0], values[1], values[2], values[3]);
+    if (const QString *error = std::get_if<QString>(&result)) {
+        err << *error << '\n';
+        return Failure;
     }
-    return Success;
+    const auto &answer = std::get<DataPacket>(result);
+    const QStringList freed = undoTablesOf(answer);
+    const bool audited = auditTakeOut(values, freed, who, err);
+    out << "Mesa " << values[3] << " retirada do agrupamento " << values[2] << ".\n";
+    if (freed.size() > 1) {
+        out << "Agrupamento " << values[2]
+            << " desfeito, mesas liberadas: " << freed.join(QStringLiteral(", ")) << ".\n";
+    }
+    printLeft(undoItemsOf(answer), out);
+    return audited ? Success : Failure;
 }
 
 int finishPending(const QStringList &values, QTextStream &out, QTextStream &err)
@@ -63,10 +96,12 @@ int finishPending(const QStringList &values, QTextStream &out, QTextStream &err)
 } // namespace
 
 std::optional<int> runGroupingRepair(const QString &name, const QStringList &values,
-                                     QTextStream &out, QTextStream &err)
+                                     const CliOperator &who, QTextStream &out, QTextStream &err)
 {
     if (name == QStringLiteral("setDesfazJuncao") && values.size() == 3)
-        return undo(values, out, err);
+        return undo(values, who, out, err);
+    if (name == QStringLiteral("setRetiraMesa") && values.size() == 4)
+        return takeOut(values, who, out, err);
     if (name == QStringLiteral("setRenumeraPendentes") && values.size() == 2)
         return finishPending(values, out, err);
     return std::nullopt;
@@ -75,6 +110,8 @@ std::optional<int> runGroupingRepair(const QString &name, const QStringList &val
 QString groupingRepairUsage()
 {
     return QStringLiteral("  setDesfazJuncao CDFILIAL CDLOJA NRJUNMESA    (desfaz o agrupamento)\n"
+                          "  setRetiraMesa CDFILIAL CDLOJA NRJUNMESA NRMESA    (retira a mesa do "
+                          "agrupamento)\n"
                           "  setRenumeraPendentes CDFILIAL CDLOJA    (termina as renumerações "
                           "interrompidas)\n");
 }

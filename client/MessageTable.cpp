@@ -41,7 +41,11 @@ QStringList msgPadraoLines()
         QStringLiteral("PREV_SEM_LUGAR|Nenhum lugar será alterado."),
         // The undo screen and its audit-log entry.
         QStringLiteral("DESFAZ|Desfazer Agrupamento %s"),
-        QStringLiteral("DESFAZ_CONF|Enter desfaz o agrupamento; Esc sai sem alterar nada."),
+        QStringLiteral("DESFAZ_CONF|Enter desfaz o agrupamento; R retira a mesa; Esc sai."),
+        QStringLiteral("RETIRA_PREV|R retira a mesa %s:"),
+        QStringLiteral("RETIRA_OK|Mesa %s retirada do agrupamento."),
+        QStringLiteral("Mot_Ret_Mes1|Retirada de mesa do agrupamento."),
+        QStringLiteral("Mot_Ret_Mes|Mesa %m retirada do agrupamento nº %g"),
         QStringLiteral("DESFAZ_OK|Agrupamento desfeito com sucesso."),
         QStringLiteral("DESFAZ_MANTIDO|Estes itens mudaram de lugar depois do agrupamento e "
                        "ficaram no lugar atual:"),

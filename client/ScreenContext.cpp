@@ -1,6 +1,7 @@
 #include "client/ScreenContext.h"
 
 #include "client/MessageTable.h"
+#include "shared/fiscal/TerminalStore.h"
 #include "shared/messages/MensagemMetodo.h"
 #include "shared/messages/MessageService.h"
 #include "shared/terminal/TerminalContext.h"
@@ -11,6 +12,8 @@ namespace juntamesa {
 
 ScreenContext::ScreenContext() : msgPadrao(msgPadraoLines()) { }
 
+ScreenContext::~ScreenContext() = default;
+
 void ScreenContext::useTerminalContext(const TerminalContext &context)
 {
     IdEsquema = context.IDESQUEMA;
@@ -19,6 +22,8 @@ void ScreenContext::useTerminalContext(const TerminalContext &context)
     CdFilial = context.CDFILIAL;
     CdLoja = context.CDLOJA;
     CdCaixa = context.CDCAIXA;
+    m_storePin.reset();
+    m_storePin = std::make_unique<TerminalStorePin>(TerminalStore {CdFilial, CdLoja});
 }
 
 QString ScreenContext::errorContext(std::initializer_list<QString> parts)

@@ -6,10 +6,12 @@
 
 #include <QString>
 #include <initializer_list>
+#include <memory>
 
 namespace juntamesa {
 
 struct TerminalContext;
+class TerminalStorePin;
 
 // What the module's screens share: the message table, the terminal context read once per form,
 // and the message and result-check calls made with them.
@@ -19,6 +21,9 @@ public:
     static constexpr const char *UnitName = "Cli_Dul47152";
 
     ScreenContext();
+    ~ScreenContext();
+    ScreenContext(const ScreenContext &) = delete;
+    ScreenContext &operator=(const ScreenContext &) = delete;
 
     TMessages msgPadrao;
 
@@ -30,6 +35,7 @@ public:
     QString NmOperadorLogin;
 
 protected:
+    // Also pins the context's store for the form's audit entries (TerminalStorePin).
     void useTerminalContext(const TerminalContext &context);
 
     // The parts of a context text joined with "-".
@@ -41,6 +47,9 @@ protected:
 
     bool ask(const QString &text) const;
     void warn(const QString &text, TTipoMsg kind) const;
+
+private:
+    std::unique_ptr<TerminalStorePin> m_storePin;
 };
 
 } // namespace juntamesa

@@ -6,6 +6,7 @@
 #include "client/TShape.h"
 #include "seats/SeatRenumbering.h"
 #include "server/SeatHistory.h"
+#include "server/UndoPlan.h"
 #include "shared/controls/CentreDialog.h"
 #include "shared/controls/TBlendedBitBtn.h"
 #include "shared/fiscal_ui/FiscalServices.h"
@@ -15,6 +16,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMap>
 
 namespace juntamesa {
@@ -62,6 +64,9 @@ TfrmDesfazJuncao::TfrmDesfazJuncao(const QString &number, QWidget *owner)
     lblCodTela->setText(MontaRodapeGeral(false, QStringLiteral("DUL47152"), QStringLiteral("S")));
     connect(sbtConfirmar, &QAbstractButton::clicked, this,
             [this] { guarded("sbtConfirmarClick", [this] { sbtConfirmarClick(); }); });
+    connect(sbtRetirar, &QAbstractButton::clicked, this,
+            [this] { guarded("sbtRetirarClick", [this] { sbtRetirarClick(); }); });
+    connect(lstMesas, &QListWidget::currentRowChanged, this, [this] { showPreview(); });
     connect(sbtSair, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
@@ -80,6 +85,23 @@ void TfrmDesfazJuncao::createComponents()
     lblLugares->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblLugares->setWordWrap(true);
     lblInstrucao = label(this, {20, 246, 330, 22}, arial(11, true), "lblInstrucao");
+    lstMesas = new QListWidget(this);
+    lstMesas->setObjectName(QStringLiteral("lstMesas"));
+    lstMesas->setGeometry(359, 38, 95, 96);
+    lstMesas->setFont(arial(13, true));
+    // The form takes every key: ↑ ↓ move the current table, Enter and R act on the screen.
+    lstMesas->setFocusPolicy(Qt::NoFocus);
+    sbtRetirar = new TBlendedBitBtn(this);
+    sbtRetirar->setObjectName(QStringLiteral("sbtRetirar"));
+    sbtRetirar->setGeometry(359, 140, 95, 61);
+    sbtRetirar->setShape(ButtonShape::RoundRect);
+    sbtRetirar->setFillColor(ScreenColors::accent);
+    sbtRetirar->setPressedFillColor(ScreenColors::grey);
+    sbtRetirar->setPressedFontColor(ScreenColors::white);
+    sbtRetirar->setFontColor(ScreenColors::white);
+    sbtRetirar->setFont(arial(13, true));
+    sbtRetirar->setText(QStringLiteral("Retirar (R)"));
+    sbtRetirar->setFocusPolicy(Qt::NoFocus);
     sbtConfirmar = new TBlendedBitBtn(this);
     sbtConfirmar->setObjectName(QStringLiteral("sbtConfirmar"));
     sbtConfirmar->setGeometry(359, 208, 95, 61);
@@ -118,59 +140,137 @@ void TfrmDesfazJuncao::loadPreview()
 {
     const DataPacket previa = checkResult(getDesfazJuncao(CdFilial, CdLoja, NrJunMesa),
                                           "getDesfazJuncao", {CdFilial, CdLoja, NrJunMesa});
-    QList<SeatChange> restaurar = seatChangesOf(previa);
-    m_mesas.clear();
-    for (const SeatChange &linha : std::as_const(restaurar)) {
-        if (!m_mesas.contains(linha.NRMESA))
-            m_mesas.append(linha.NRMESA);
+    m_mesas = undoTablesOf(previa);
+    m_itens = undoItemsOf(previa);
+    lstMesas->clear();
+    lstMesas->addItems(m_mesas);
+    lstMesas->setCurrentRow(0);
+    showPreview();
+}
+
+namespace {
+
+// The seats the items to restore change, "02: 05, 06 → 01, 02" a table.
+QStringList seatLines(const QList<UndoItem> &itens, const QString &mesa = {})
+{
+    QList<SeatChange> mudam;
+    for (const UndoItem &item : itens) {
+        if (item.situation == UndoSituation::Restore
+            && item.change.NRLUGARMESA != item.change.NRLUGARMESAnovo
+            && (mesa.isEmpty() || item.change.NRMESA == mesa))
+            mudam.append(item.change);
     }
-    restaurar.removeIf([](const SeatChange &linha) { return linha.NRVENDAREST.isEmpty(); });
+    return describeSeatChanges(mudam);
+}
+
+} // namespace
+
+// What Enter and R would do, both before either.
+void TfrmDesfazJuncao::showPreview()
+{
     QStringList linhas {msgPadrao.Msg(QStringLiteral("PREV_MESAS"))
                             .replace(QStringLiteral("%s"), m_mesas.join(QStringLiteral(", ")))};
-    if (restaurar.isEmpty()) {
+    const QStringList todas = seatLines(m_itens);
+    if (todas.isEmpty()) {
         linhas.append(msgPadrao.Msg(QStringLiteral("PREV_SEM_LUGAR")));
     } else {
         linhas.append(msgPadrao.Msg(QStringLiteral("PREV_LUGARES")));
-        linhas.append(describeSeatChanges(restaurar));
+        linhas.append(todas);
+    }
+    linhas.append(undoNotices(m_itens));
+    const QString mesa = currentTable();
+    if (!mesa.isEmpty()) {
+        const QStringList daMesa = seatLines(m_itens, mesa);
+        linhas.append(
+            msgPadrao.Msg(QStringLiteral("RETIRA_PREV")).replace(QStringLiteral("%s"), mesa) + u' '
+            + (daMesa.isEmpty() ? msgPadrao.Msg(QStringLiteral("PREV_SEM_LUGAR"))
+                                : daMesa.join(QStringLiteral("; "))));
     }
     lblLugares->setText(linhas.join(u'\n'));
 }
 
+QString TfrmDesfazJuncao::currentTable() const
+{
+    const int row = lstMesas->currentRow();
+    return row < 0 ? QString() : m_mesas.value(row);
+}
+
 void TfrmDesfazJuncao::sbtConfirmarClick()
 {
-    const ResultVariant result = setDesfazJuncao(CdFilial, CdLoja, NrJunMesa);
+    finishWrite(setDesfazJuncao(CdFilial, CdLoja, NrJunMesa), QStringLiteral("DES_MES"),
+                msgPadrao.Msg(QStringLiteral("Mot_Des_Mes")) + u' ' + NrJunMesa + u',',
+                msgPadrao.Msg(QStringLiteral("DESFAZ_OK")));
+}
+
+void TfrmDesfazJuncao::sbtRetirarClick()
+{
+    const QString mesa = currentTable();
+    if (mesa.isEmpty())
+        return;
+    finishWrite(setRetiraMesa(CdFilial, CdLoja, NrJunMesa, mesa), QStringLiteral("RET_MES"),
+                msgPadrao.Msg(QStringLiteral("Mot_Ret_Mes"))
+                        .replace(QStringLiteral("%m"), mesa)
+                        .replace(QStringLiteral("%g"), NrJunMesa)
+                    + u',',
+                msgPadrao.Msg(QStringLiteral("RETIRA_OK")).replace(QStringLiteral("%s"), mesa));
+}
+
+// The audit entry of a written undo or take-out, naming the tables it freed, and what the
+// cashier is told of the items it left.
+void TfrmDesfazJuncao::finishWrite(const ResultVariant &result, const QString &operation,
+                                   const QString &detail, const QString &done)
+{
     if (const QString *erro = std::get_if<QString>(&result)) {
         warn(*erro, tmBloqueio);
         return;
     }
-    LogControleAcess(CdFilial, CdCaixa, QStringLiteral("DES_MES"), CdOperadorLogin, NmOperadorLogin,
-                     0, msgPadrao.Msg(QStringLiteral("Mot_Des_Mes1")),
-                     msgPadrao.Msg(QStringLiteral("Mot_Des_Mes")) + u' ' + NrJunMesa + u',' + u' '
-                         + msgPadrao.Msg(QStringLiteral("Mot_Des_Lib")) + u' '
-                         + m_mesas.join(QStringLiteral(", ")) + u'.');
-    QStringList texto {msgPadrao.Msg(QStringLiteral("DESFAZ_OK"))};
-    const QList<SeatChange> mantidos = seatChangesOf(std::get<DataPacket>(result));
-    if (!mantidos.isEmpty()) {
-        texto.append(msgPadrao.Msg(QStringLiteral("DESFAZ_MANTIDO")));
-        for (const SeatChange &item : mantidos) {
-            texto.append(QStringLiteral("%1: venda %2, item %3")
-                             .arg(item.NRMESA, item.NRVENDAREST, item.NRPRODCOMVEN));
+    const auto &escrito = std::get<DataPacket>(result);
+    const QString motivo = operation == QStringLiteral("RET_MES") ? QStringLiteral("Mot_Ret_Mes1")
+                                                                  : QStringLiteral("Mot_Des_Mes1");
+    LogControleAcess(CdFilial, CdCaixa, operation, CdOperadorLogin, NmOperadorLogin, 0,
+                     msgPadrao.Msg(motivo),
+                     detail + u' ' + msgPadrao.Msg(QStringLiteral("Mot_Des_Lib")) + u' '
+                         + undoTablesOf(escrito).join(QStringLiteral(", ")) + u'.');
+    const QList<UndoItem> deixados = undoItemsOf(escrito);
+    QStringList texto {done};
+    QStringList mudados;
+    for (const UndoItem &item : deixados) {
+        if (item.situation == UndoSituation::MovedSince) {
+            mudados.append(
+                QStringLiteral("%1: venda %2, item %3")
+                    .arg(item.change.NRMESA, item.change.NRVENDAREST, item.change.NRPRODCOMVEN));
         }
     }
-    warn(texto.join(u'\n'), mantidos.isEmpty() ? tmInformacao : tmBloqueio);
+    if (!mudados.isEmpty()) {
+        texto.append(msgPadrao.Msg(QStringLiteral("DESFAZ_MANTIDO")));
+        texto.append(mudados);
+    }
+    texto.append(undoNotices(deixados));
+    warn(texto.join(u'\n'), deixados.isEmpty() ? tmInformacao : tmBloqueio);
     accept();
 }
 
 void TfrmDesfazJuncao::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        // A held Enter must not undo a grouping the cashier has not looked at.
-        if (event->isAutoRepeat())
-            return;
-        guarded("sbtConfirmarClick", [this] { sbtConfirmarClick(); });
+    const int key = event->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        const int row = lstMesas->currentRow() + (key == Qt::Key_Up ? -1 : 1);
+        if (row >= 0 && row < lstMesas->count())
+            lstMesas->setCurrentRow(row);
         return;
     }
-    QDialog::keyPressEvent(event);
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!enter && key != Qt::Key_R) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // A held key must not write what the cashier has not looked at.
+    if (event->isAutoRepeat())
+        return;
+    if (enter)
+        guarded("sbtConfirmarClick", [this] { sbtConfirmarClick(); });
+    else
+        guarded("sbtRetirarClick", [this] { sbtRetirarClick(); });
 }
 
 } // namespace juntamesa

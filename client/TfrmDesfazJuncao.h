@@ -1,10 +1,12 @@
 #pragma once
 
 #include "client/ScreenContext.h"
+#include "server/UndoPlan.h"
 
 #include <QDialog>
 
 class QLabel;
+class QListWidget;
 
 namespace juntamesa {
 
@@ -12,8 +14,10 @@ class TBlendedBitBtn;
 class TFooterLabel;
 class TShape;
 
-// The undo screen: a frameless modal form in the grouping screen's style that shows the group's
-// tables and the seats the undo restores; Enter undoes the grouping, Esc leaves.
+// The undo screen: a frameless modal form in the grouping screen's style that lists the group's
+// tables and shows the seats the undo restores and those the current table gets back when it is
+// taken out; Enter undoes the grouping, R (or its button) takes the current table out, ↑ ↓ move
+// the current table, Esc leaves.
 class TfrmDesfazJuncao : public QDialog, public ScreenContext
 {
     Q_OBJECT
@@ -24,6 +28,8 @@ public:
     QLabel *lblCabec = nullptr;
     QLabel *lblLugares = nullptr;
     QLabel *lblInstrucao = nullptr;
+    QListWidget *lstMesas = nullptr;
+    TBlendedBitBtn *sbtRetirar = nullptr;
     TBlendedBitBtn *sbtConfirmar = nullptr;
     TBlendedBitBtn *sbtSair = nullptr;
     TFooterLabel *lblCodTela = nullptr;
@@ -33,6 +39,7 @@ public:
     // Reads what the undo will restore and shows it.
     void loadPreview();
     void sbtConfirmarClick();
+    void sbtRetirarClick();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -40,10 +47,15 @@ protected:
 private:
     void createComponents();
     void loadTerminalContext();
+    void showPreview();
+    QString currentTable() const;
+    void finishWrite(const ResultVariant &result, const QString &operation, const QString &detail,
+                     const QString &done);
     template<class F>
     void guarded(const char *method, F &&handler);
 
     QStringList m_mesas;
+    QList<UndoItem> m_itens;
 };
 
 } // namespace juntamesa

@@ -49,18 +49,28 @@ ResultVariant getRenumeracaoPendente(const QString &CDFILIAL, const QString &CDL
 ResultVariant getPosicoesPrevia(const QString &CDFILIAL, const QString &CDLOJA,
                                 const QString &NRJUNMESA, const QString &NRMESA) noexcept;
 
-// What an undo restores: one row per member table and seat written by the grouping, with the
-// item's seat now (NRLUGARATUAL): NRMESA, NRVENDAREST, NRPRODCOMVEN, NRLUGARMESA (the seat
-// written), NRLUGARMESAnovo (the seat to restore), NRLUGARATUAL. A table without changes has
-// one row with the other columns empty.
+// What an undo does to each item of the sales the grouping renumbered, in the packet of
+// UndoPlan.h: an item the grouping moved gets its recorded seat back, an item ordered since on a
+// seat the grouping gave its table goes back with that table's mapping, an item on a seat the
+// grouping never gave and every item of a closed sale keep theirs. A member table without such
+// items has one row with the other columns empty.
 ResultVariant getDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
                               const QString &NRJUNMESA) noexcept;
 
-// Undoes a grouping in one transaction: every item still on the seat the grouping wrote gets its
-// recorded seat back, the group's memberships and the group are removed. Answers the items kept
-// on their seat because they changed since (an empty packet when none), or the error text with
-// nothing written for a group that does not exist or whose lead table's bill was requested.
+// Undoes a grouping in one transaction as getDesfazJuncao describes it, removing the group's
+// memberships and the group. Answers the tables it freed and the items left on their seat (moved
+// since, on a seat never given, of a closed sale), or the error text with nothing written for a
+// group that does not exist or whose lead table's bill was requested.
 ResultVariant setDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
                               const QString &NRJUNMESA) noexcept;
+
+// Takes one table out of a group in one transaction: the table leaves the group and its items
+// get the seats they had before it joined, by the rules of the undo; the other tables' seats do
+// not change (when the lead table leaves, the next lowest table number leads). A group left
+// with one table is undone whole. Answers the tables freed and the items left on their seat, in
+// the packet of setDesfazJuncao, or the error text with nothing written for a table not in the
+// group, a group that does not exist or whose lead table's bill was requested.
+ResultVariant setRetiraMesa(const QString &CDFILIAL, const QString &CDLOJA,
+                            const QString &NRJUNMESA, const QString &NRMESA) noexcept;
 
 } // namespace juntamesa

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -24,6 +25,9 @@ namespace juntamesa {
 namespace {
 
 const QString Suffix = QStringLiteral(".auditoria");
+// An entry set aside, and the reason the database gave for refusing it.
+const QString AsideSuffix = QStringLiteral(".recusada");
+const QString ReasonSuffix = QStringLiteral(".motivo");
 const QString StampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // The texts of an entry in the order the file keeps them.
@@ -80,11 +84,43 @@ bool syncDirectory(const QString &directory)
     return synced;
 }
 
+// The SQLite file as the system finds it: a relative path, "." or ".." and links resolved.
+QString sqliteIdentity(const ConnectionString &parsed)
+{
+    const QFileInfo file(parsed.valueOr(u"Data Source", QString()));
+    const QString real = file.canonicalFilePath();
+    return QStringLiteral("sqlite:")
+        + (real.isEmpty() ? QDir::cleanPath(file.absoluteFilePath()) : real);
+}
+
+// The servers (each with its port, in any order and letter case) and the database; the login,
+// the wait limits and the other settings do not make another database.
+QString postgresIdentity(const ConnectionString &parsed)
+{
+    const QStringList hosts = parsed.value(u"Host")
+                                  .value_or(parsed.valueOr(u"Server", QString()))
+                                  .toLower()
+                                  .split(u',', Qt::SkipEmptyParts);
+    const QStringList ports = parsed.valueOr(u"Port", QStringLiteral("5432")).split(u',');
+    QStringList servers;
+    for (qsizetype i = 0; i < hosts.size(); ++i)
+        servers.append(hosts[i].trimmed() + u':' + ports.value(i, ports.constLast()).trimmed());
+    servers.sort();
+    servers.removeDuplicates();
+    return QStringLiteral("postgresql:") + servers.join(u',') + u'/'
+        + parsed.valueOr(u"Database", QString());
+}
+
 QString databaseIdentity(const QString &connectionString)
 {
     try {
-        return ConnectionString::parse(connectionString)
-            .toString({QStringLiteral("Password"), QStringLiteral("PWD")});
+        const ConnectionString parsed = ConnectionString::parse(connectionString);
+        const QString provider = parsed.valueOr(u"Provider", QString()).toLower();
+        if (provider == QStringLiteral("sqlite"))
+            return sqliteIdentity(parsed);
+        if (provider == QStringLiteral("postgresql"))
+            return postgresIdentity(parsed);
+        return parsed.toString({QStringLiteral("Password"), QStringLiteral("PWD")});
     } catch (const std::exception &) {
         return QStringLiteral("?");
     }
@@ -231,40 +267,76 @@ std::optional<PendingAuditEntry> AuditOutbox::claim(const QUuid &operationId,
 
 // By name, as a directory lists them. The suffix is compared as text: a name filter would build
 // a regular expression at each call, and the outbox is looked at in every confirmation.
-QStringList AuditOutbox::entryPaths() const
+QStringList AuditOutbox::entryPaths(const QString &suffix) const
 {
     QStringList paths;
     QDirIterator entries(m_directory, QDir::Files);
     while (entries.hasNext()) {
         QString path = entries.next();
-        if (path.endsWith(Suffix))
+        if (path.endsWith(suffix))
             paths.append(std::move(path));
     }
     paths.sort();
     return paths;
 }
 
-QList<PendingAuditEntry> AuditOutbox::pending() const
+namespace {
+
+// The entries of the files, oldest first, each with its path.
+QList<std::pair<PendingAuditEntry, QString>> readEntries(const QStringList &paths)
 {
-    QList<std::pair<QDateTime, PendingAuditEntry>> found;
-    for (const QString &path : entryPaths()) {
+    QList<std::pair<PendingAuditEntry, QString>> found;
+    for (const QString &path : paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         if (const auto entry = decode(file.readAll()))
-            found.append({entry->DTHRLOG, *entry});
+            found.append({*entry, path});
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+        return a.first.DTHRLOG < b.first.DTHRLOG;
+    });
+    return found;
+}
+
+} // namespace
+
+QList<PendingAuditEntry> AuditOutbox::pending() const
+{
     QList<PendingAuditEntry> entries;
-    for (const auto &[stamp, entry] : found)
+    for (const auto &[entry, path] : readEntries(entryPaths(Suffix)))
         entries.append(entry);
     return entries;
 }
 
 bool AuditOutbox::isEmpty() const
 {
-    return entryPaths().isEmpty();
+    return entryPaths(Suffix).isEmpty();
+}
+
+void AuditOutbox::setAside(const QUuid &operationId, const QString &reason) const
+{
+    const QString path = pathOf(operationId);
+    const QString base = path.chopped(Suffix.size());
+    if (const QString why = writeDurably(base + ReasonSuffix, reason.toUtf8()); !why.isEmpty())
+        cannotKeep(base + ReasonSuffix, why);
+    if (::rename(QFile::encodeName(path).constData(),
+                 QFile::encodeName(base + AsideSuffix).constData())
+        != 0)
+        cannotKeep(base + AsideSuffix, qt_error_string(errno));
+    syncDirectory(m_directory);
+}
+
+QList<std::pair<PendingAuditEntry, QString>> AuditOutbox::setAsideEntries() const
+{
+    QList<std::pair<PendingAuditEntry, QString>> entries;
+    for (auto &[entry, path] : readEntries(entryPaths(AsideSuffix))) {
+        QFile reason(path.chopped(AsideSuffix.size()) + ReasonSuffix);
+        entries.append(
+            {entry,
+             reason.open(QIODevice::ReadOnly) ? QString::fromUtf8(reason.readAll()) : QString()});
+    }
+    return entries;
 }
 
 void AuditOutbox::remove(const QUuid &operationId) const

@@ -56,7 +56,10 @@ public:
     explicit AuditOutbox(QString directory);
 
     // The folder for the database of the connection string: JUNTAMESA_AUDIT_OUTBOX, or the
-    // user's data folder, then a name derived from the string without its password.
+    // user's data folder, then a name derived from what identifies the database, so that any
+    // string reaching it finds its entries: a SQLite file's real path; PostgreSQL's servers with
+    // their ports, in any order, and the database; for other providers the string without its
+    // password.
     static QString directoryFor(const QString &connectionString);
 
     const QString &directory() const { return m_directory; }
@@ -71,10 +74,15 @@ public:
     QList<PendingAuditEntry> pending() const;
     bool isEmpty() const;
     void remove(const QUuid &operationId) const;
+    // An entry the database refused for its content leaves the entries to drain, with the
+    // database's reason beside it, so that it never holds up the others.
+    void setAside(const QUuid &operationId, const QString &reason) const;
+    // The entries set aside, oldest first, each with its reason.
+    QList<std::pair<PendingAuditEntry, QString>> setAsideEntries() const;
 
 private:
     QString pathOf(const QUuid &operationId) const;
-    QStringList entryPaths() const;
+    QStringList entryPaths(const QString &suffix) const;
     int write(const PendingAuditEntry &entry, bool claimed) const;
 
     QString m_directory;

@@ -321,13 +321,31 @@ int drainEntry(const AuditOutbox &box, const PendingAuditEntry &listed)
     return logged ? 1 : 0;
 }
 
-// Writes what the outbox holds, oldest first, until the database refuses one; skips the entries
-// of writes still running (this terminal's own among them).
+// A refusal of the entry itself (a trigger, a value the column cannot hold), not of a database
+// that cannot be reached or is busy: writing it again would be refused again.
+bool refusedForContent(const DatabaseError &error)
+{
+    static const QStringList transientClasses
+        = {QStringLiteral("08"), QStringLiteral("40"), QStringLiteral("53"), QStringLiteral("57")};
+    return error.fault() == Fault::Other && !error.outcomeUnknown()
+        && !transientClasses.contains(error.nativeCode().left(2));
+}
+
+// Writes what the outbox holds, oldest first, until the database cannot be reached; an entry
+// refused for its content is set aside and the others go on. Skips the entries of writes still
+// running (this terminal's own among them).
 int drainInto(const AuditOutbox &box)
 {
     int written = 0;
-    for (const PendingAuditEntry &entry : box.pending())
-        written += drainEntry(box, entry);
+    for (const PendingAuditEntry &entry : box.pending()) {
+        try {
+            written += drainEntry(box, entry);
+        } catch (const DatabaseError &error) {
+            if (!refusedForContent(error))
+                throw;
+            box.setAside(entry.operationId, error.message());
+        }
+    }
     return written;
 }
 

@@ -5,6 +5,11 @@
 
 namespace juntamesa::testing {
 
+QString cliProgram()
+{
+    return QStringLiteral(JUNTAMESA_CLI);
+}
+
 std::unique_ptr<QProcess> startCli(const QStringList &arguments,
                                    const std::optional<QString> &connectionString)
 {
@@ -14,7 +19,7 @@ std::unique_ptr<QProcess> startCli(const QStringList &arguments,
         environment.insert(QStringLiteral("JUNTAMESA_CONEXAO"), *connectionString);
         process->setProcessEnvironment(environment);
     }
-    process->start(QStringLiteral(JUNTAMESA_CLI), arguments);
+    process->start(cliProgram(), arguments);
     return process;
 }
 

@@ -16,6 +16,9 @@ struct Outcome
     QString err;
 };
 
+// The path of the built command line.
+QString cliProgram();
+
 // Starts the command line with the connection string in JUNTAMESA_CONEXAO, or without one in
 // the environment as it is.
 std::unique_ptr<QProcess> startCli(const QStringList &arguments,

@@ -84,6 +84,35 @@ TEST_P(CliUndo, AGroupingIsFinishedAndUndoneFromTheCommandLine)
               QStringLiteral("O agrupamento 1 não existe nesta loja. Nada foi gravado.\n"));
 }
 
+// After the grouping (02's 01, 02 became 04, 05; 03's 01 became 06), 02 orders item 3 on 06,
+// a seat it was never given, and 03's sale is closed: the undo names both.
+TEST_P(CliUndo, TheUndoNamesTheItemsItLeaves)
+{
+    ASSERT_EQ(run({QStringLiteral("setICriaJuncao"), QStringLiteral("0001"), QStringLiteral("01"),
+                   QStringLiteral("03_02_01_")})
+                  .exitCode,
+              0);
+    ASSERT_EQ(
+        run({QStringLiteral("setRenumeraPendentes"), QStringLiteral("0001"), QStringLiteral("01")})
+            .exitCode,
+        0);
+    StoreBuilder(*m_db).item(QStringLiteral("C02"), QStringLiteral("3"), QStringLiteral("V02"),
+                             QStringLiteral("06"));
+    m_db->exec(QStringLiteral("UPDATE VENDAREST SET DTHRFECHMESA = '2026-12-18 21:00:00' WHERE "
+                              "NRVENDAREST = 'V03'"));
+    const Outcome undone = run({QStringLiteral("setDesfazJuncao"), QStringLiteral("0001"),
+                                QStringLiteral("01"), QStringLiteral("1")});
+    EXPECT_EQ(undone.exitCode, 0) << undone.err.toStdString();
+    EXPECT_EQ(undone.out,
+              QStringLiteral("Agrupamento 1 desfeito.\nMesa 02, item 3: lugar 06 mantido.\n"
+                             "A venda da mesa 03 já foi fechada; seus lugares não foram "
+                             "alterados.\n"));
+    EXPECT_EQ(
+        seats(),
+        (QStringList {QStringLiteral("V01=01"), QStringLiteral("V02=01"), QStringLiteral("V02=02"),
+                      QStringLiteral("V02=06"), QStringLiteral("V03=06")}));
+}
+
 // Each round the undo of group 1 (01 and 02) and the addition of 03 to it start at once: either
 // the addition came first and the undo frees all three tables, or it came second and finds no
 // group; never a member of a group that is gone, nor a seat left renumbered without its group.

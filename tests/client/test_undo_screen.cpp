@@ -8,6 +8,9 @@
 #include "package/JuntaMesa.h"
 #include "shared/controls/TBlendedBitBtn.h"
 #include "shared/dialogs/DialogMessageService.h"
+#include "shared/fiscal/FiscalConnection.h"
+#include "shared/fiscal/LogControleAcess.h"
+#include "shared/fiscal_ui/FiscalServices.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -76,7 +79,8 @@ TEST_P(UndoScreen, EnterRestoresEverySeatOfAGroupingMadeOnTheScreen)
 
     EXPECT_EQ(shown,
               QStringLiteral("Mesas: 01, 02, 03\nLugares (mesa: antes → depois):\n"
-                             "02: 05, 06 → 01, 02\n03: 07 → 01"));
+                             "02: 05, 06 → 01, 02\n03: 07 → 01\n"
+                             "R retira a mesa 01: Nenhum lugar será alterado."));
     EXPECT_EQ(seats(), Before);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MESAJUNCAO")), QStringLiteral("0"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")), QStringLiteral("0"));
@@ -114,6 +118,135 @@ TEST_P(UndoScreen, AnItemMovedSinceKeepsItsSeatAndTheCashierIsTold)
               QStringLiteral("Agrupamento desfeito com sucesso.\nEstes itens mudaram de lugar "
                              "depois do agrupamento e ficaram no lugar atual:\n02: venda V02, "
                              "item 3"));
+}
+
+// Orders after the grouping on table 02 (item 4 on seat 07, never 02's; item 5 on 05, given to
+// it) and 03's sale closed: the screen shows what happens to each before Enter (item 5 goes with
+// seat 05), and says it after.
+TEST_P(UndoScreen, LaterOrdersAndAClosedSaleAreShownBeforeEnterAndNamedAfter)
+{
+    party();
+    groupAll();
+    StoreBuilder(db())
+        .item(QStringLiteral("C02"), QStringLiteral("4"), QStringLiteral("V02"),
+              QStringLiteral("07"))
+        .item(QStringLiteral("C02"), QStringLiteral("5"), QStringLiteral("V02"),
+              QStringLiteral("05"));
+    db().exec(QStringLiteral("UPDATE VENDAREST SET DTHRFECHMESA = '2026-12-18 21:00:00' WHERE "
+                             "NRVENDAREST = 'V03'"));
+    const QString closed
+        = QStringLiteral("A venda da mesa 03 já foi fechada; seus lugares não foram alterados.");
+    recorder().clear();
+    QString shown;
+    openUndo(groupOfTable01(), [&](TfrmDesfazJuncao &form) {
+        shown = form.lblLugares->text();
+        QTest::keyClick(&form, Qt::Key_Return);
+    });
+    EXPECT_EQ(shown,
+              QStringLiteral("Mesas: 01, 02, 03\nLugares (mesa: antes → depois):\n"
+                             "02: 05, 06 → 01, 02\n"
+                             "Mesa 02, item 4: lugar 07 mantido.\n")
+                  + closed + QStringLiteral("\nR retira a mesa 01: Nenhum lugar será alterado."));
+    EXPECT_EQ(seats(),
+              (QStringList {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"),
+                            QStringLiteral("V02/1=01"), QStringLiteral("V02/2=01"),
+                            QStringLiteral("V02/3=02"), QStringLiteral("V02/4=07"),
+                            QStringLiteral("V02/5=01"), QStringLiteral("V03/1=07")}));
+    ASSERT_EQ(recorder().messages().size(), 1);
+    EXPECT_EQ(recorder().messages().first().texto,
+              QStringLiteral("Agrupamento desfeito com sucesso.\nMesa 02, item 4: lugar 07 "
+                             "mantido.\n")
+                  + closed);
+}
+
+// The entry of an undo through our fiscal package carries the store, till and operator the
+// screen read when it opened, whatever the context file holds at the confirmation, and names the
+// tables the undo freed.
+TEST_P(UndoScreen, TheEntryKeepsTheContextReadAtTheOpening)
+{
+    struct Change
+    {
+        const char *name;
+        std::function<void()> apply;
+    };
+    TerminalContext store99 = testTerminal();
+    store99.CDLOJA = QStringLiteral("99");
+    const Change changes[] = {
+        {"damaged bytes", [this] { writeContextBytes("\x96\x19\xE0\xBD\x01"); }},
+        {"deleted", [this] { removeContext(); }},
+        {"store 99", [&] { writeContext(store99); }},
+    };
+    party();
+    LogControleAcess = &LogControleAcessEntry;
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.name);
+        writeContext();
+        groupAll();
+        const QString group = groupOfTable01();
+        db().exec(QStringLiteral("DELETE FROM LOGCONTROLEACESSO"));
+        openUndo(group, [&](TfrmDesfazJuncao &form) {
+            change.apply();
+            QTest::keyClick(&form, Qt::Key_Return);
+        });
+        closeFiscalConnection();
+        EXPECT_EQ(db().rows(QStringLiteral("SELECT CDFILIAL, CDLOJA, CDCAIXA, CDOPERADOR, "
+                                           "CDOPERACAO, DSDETALHE FROM LOGCONTROLEACESSO")),
+                  (QList<QStringList> {{QStringLiteral("0001"), QStringLiteral("01"),
+                                        QStringLiteral("001"), QStringLiteral("0042"),
+                                        QStringLiteral("DES_MES"),
+                                        QStringLiteral("Agrupamento desfeito nº ") + group
+                                            + QStringLiteral(", mesas liberadas: 01, 02, 03.")}}));
+        EXPECT_EQ(seats(), Before);
+    }
+}
+
+// One table taken out from the undo screen: ↓ makes 02 current and the preview shows what it gets
+// back; R (or the button) takes it out, and the other tables keep their seats and their group.
+TEST_P(UndoScreen, RTakesTheCurrentTableOutAfterShowingItsSeats)
+{
+    struct Case
+    {
+        const char *name;
+        bool button;
+    };
+    for (const Case &c : {Case {"the R key", false}, Case {"the button", true}}) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM MESARENUMJUNCAO"));
+        db().exec(QStringLiteral("DELETE FROM MESAJUNCAO"));
+        db().exec(QStringLiteral("DELETE FROM JUNCAOMESA"));
+        db().exec(QStringLiteral("DELETE FROM ITCOMANDAVEN"));
+        db().exec(QStringLiteral("DELETE FROM COMANDAVEN"));
+        db().exec(QStringLiteral("DELETE FROM VENDAREST"));
+        db().exec(QStringLiteral("DELETE FROM MESA"));
+        party();
+        groupAll();
+        const QString group = groupOfTable01();
+        recorder().clear();
+        QString shown;
+        openUndo(group, [&](TfrmDesfazJuncao &form) {
+            QTest::keyClick(&form, Qt::Key_Down);
+            shown = form.lblLugares->text();
+            if (c.button)
+                click(form.sbtRetirar);
+            else
+                QTest::keyClick(&form, Qt::Key_R);
+        });
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\nR retira a mesa 02: 02: 05, 06 → 01, 02")))
+            << shown.toStdString();
+        EXPECT_EQ(seats(),
+                  (QStringList {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"),
+                                QStringLiteral("V02/1=01"), QStringLiteral("V02/2=01"),
+                                QStringLiteral("V02/3=02"), QStringLiteral("V03/1=07")}));
+        EXPECT_EQ(db().rows(QStringLiteral("SELECT NRMESA FROM MESAJUNCAO ORDER BY NRMESA")),
+                  (QList<QStringList> {{QStringLiteral("01")}, {QStringLiteral("03")}}));
+        EXPECT_EQ(recorder().texts(),
+                  QStringList {QStringLiteral("Mesa 02 retirada do agrupamento.")});
+        ASSERT_EQ(recorder().auditEntries().size(), 1);
+        EXPECT_EQ(recorder().auditEntries().first().at(2), QStringLiteral("RET_MES"));
+        EXPECT_EQ(recorder().auditEntries().first().last(),
+                  QStringLiteral("Mesa 02 retirada do agrupamento nº %1, mesas liberadas: 02.")
+                      .arg(group));
+    }
 }
 
 TEST_P(UndoScreen, ARefusedUndoShowsWhyAndEscLeavesWithNothingWritten)

@@ -7,6 +7,7 @@
 #include "server/SeatHistory.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
+#include "server/UndoPlan.h"
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -136,7 +137,9 @@ TEST_P(Undo, RestoresEverySeatAndFreesTheTables)
 
     const ResultVariant result = setDesfazJuncao(F, L, G);
     ASSERT_TRUE(isDataPacket(result)) << std::get<QString>(result).toStdString();
-    EXPECT_TRUE(std::get<DataPacket>(result).isEmpty());
+    EXPECT_TRUE(undoItemsOf(std::get<DataPacket>(result)).isEmpty());
+    EXPECT_EQ(undoTablesOf(std::get<DataPacket>(result)),
+              (QStringList {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")}));
     EXPECT_EQ(seats(), Before);
     EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), QStringLiteral("0"));
     EXPECT_EQ(count(QStringLiteral("MESAJUNCAO")), QStringLiteral("0"));
@@ -157,13 +160,74 @@ TEST_P(Undo, AnItemMovedSinceTheGroupingKeepsItsSeatAndIsNamed)
 
     const ResultVariant result = setDesfazJuncao(F, L, G);
     ASSERT_TRUE(isDataPacket(result)) << std::get<QString>(result).toStdString();
-    const QList<SeatChange> kept = seatChangesOf(std::get<DataPacket>(result));
+    const QList<UndoItem> kept = undoItemsOf(std::get<DataPacket>(result));
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(kept.first().NRMESA, QStringLiteral("03"));
-    EXPECT_EQ(kept.first().NRVENDAREST, QStringLiteral("V03"));
+    EXPECT_EQ(kept.first().situation, UndoSituation::MovedSince);
+    EXPECT_EQ(kept.first().change.NRMESA, QStringLiteral("03"));
+    EXPECT_EQ(kept.first().change.NRVENDAREST, QStringLiteral("V03"));
     EXPECT_EQ(seat(QStringLiteral("V03"), QStringLiteral("1")), QStringLiteral("08"));
     EXPECT_EQ(seat(QStringLiteral("V02"), QStringLiteral("3")), QStringLiteral("02"));
     EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), QStringLiteral("0"));
+}
+
+// After the grouping (02's items 01, 01, 02 became 05, 05, 06; 03's 01 became 07), table 02
+// orders item 4 on seat 07, which the grouping never gave it, and item 5 on seat 05, which it
+// did; then 03's sale is closed and its table freed.
+TEST_P(Undo, LaterOrdersFollowTheTablesMappingAndAClosedSaleIsLeftAlone)
+{
+    partyWithoutRenumbering();
+    ASSERT_TRUE(renumberAll().error.isEmpty());
+    StoreBuilder(db())
+        .item(QStringLiteral("C02"), QStringLiteral("4"), QStringLiteral("V02"),
+              QStringLiteral("07"))
+        .item(QStringLiteral("C02"), QStringLiteral("5"), QStringLiteral("V02"),
+              QStringLiteral("05"));
+    db().exec(QStringLiteral("UPDATE VENDAREST SET DTHRFECHMESA = '2026-12-18 21:00:00' WHERE "
+                             "NRVENDAREST = 'V03'"));
+    db().exec(QStringLiteral("UPDATE MESA SET IDSTMESAAUX = 'L' WHERE NRMESA = '03'"));
+    const QStringList columns {QStringLiteral("NRMESA"), QStringLiteral("NRPRODCOMVEN"),
+                               QStringLiteral("NRLUGARMESA"), QStringLiteral("NRLUGARMESAnovo"),
+                               QStringLiteral("IDSITUACAO")};
+    const auto row = [](const char *table, const char *item, const char *now, const char *after,
+                        const char *situation) {
+        return QStringList {QString::fromLatin1(table), QString::fromLatin1(item),
+                            QString::fromLatin1(now), QString::fromLatin1(after),
+                            QString::fromLatin1(situation)};
+    };
+    const QList<QStringList> plan {
+        row("01", "", "", "", ""),       row("02", "1", "05", "01", "R"),
+        row("02", "2", "05", "01", "R"), row("02", "3", "06", "02", "R"),
+        row("02", "4", "07", "07", "N"), row("02", "5", "05", "01", "R"),
+        row("03", "1", "07", "07", "F"),
+    };
+    EXPECT_EQ(columnsOf(packetOf(getDesfazJuncao(F, L, G)), columns), plan);
+
+    const ResultVariant result = setDesfazJuncao(F, L, G);
+    ASSERT_TRUE(isDataPacket(result)) << std::get<QString>(result).toStdString();
+    const QList<UndoItem> left = undoItemsOf(std::get<DataPacket>(result));
+    EXPECT_EQ(undoNotices(left),
+              (QStringList {QStringLiteral("Mesa 02, item 4: lugar 07 mantido."),
+                            QStringLiteral("A venda da mesa 03 já foi fechada; seus lugares não "
+                                           "foram alterados.")}));
+    EXPECT_EQ(seats(),
+              (QStringList {QStringLiteral("V01/1=01"), QStringLiteral("V01/2=02"),
+                            QStringLiteral("V02/1=01"), QStringLiteral("V02/2=01"),
+                            QStringLiteral("V02/3=02"), QStringLiteral("V02/4=07"),
+                            QStringLiteral("V02/5=01"), QStringLiteral("V03/1=07")}));
+    // The closed sale's history stays as the grouping wrote it, with no undo row beside it.
+    EXPECT_EQ(
+        db().rows(QStringLiteral("SELECT IDTIPOHIST, NRLUGARANT, NRLUGARNOVO FROM "
+                                 "HISTLUGARMESA WHERE NRVENDAREST = 'V03'")),
+        (QList<QStringList> {{QStringLiteral("J"), QStringLiteral("01"), QStringLiteral("07")}}));
+    EXPECT_EQ(
+        db().rows(QStringLiteral("SELECT NRPRODCOMVEN, NRLUGARANT, NRLUGARNOVO FROM "
+                                 "HISTLUGARMESA WHERE IDTIPOHIST = 'D' ORDER BY "
+                                 "NRPRODCOMVEN")),
+        (QList<QStringList> {{QStringLiteral("1"), QStringLiteral("05"), QStringLiteral("01")},
+                             {QStringLiteral("2"), QStringLiteral("05"), QStringLiteral("01")},
+                             {QStringLiteral("3"), QStringLiteral("06"), QStringLiteral("02")},
+                             {QStringLiteral("5"), QStringLiteral("05"), QStringLiteral("01")}}));
+    EXPECT_EQ(count(QStringLiteral("MESAJUNCAO")), QStringLiteral("0"));
 }
 
 struct Refusal
@@ -193,6 +257,109 @@ TEST_P(Undo, RefusesWhatCannotBeUndoneAndWritesNothing)
         EXPECT_TRUE(std::get<QString>(result).contains(QStringLiteral("Nada foi gravado.")));
         EXPECT_EQ(seats(), After);
         EXPECT_EQ(count(QStringLiteral("MESAJUNCAO")), QStringLiteral("3"));
+        EXPECT_EQ(count(QStringLiteral("HISTLUGARMESA")), QStringLiteral("4"));
+    }
+}
+
+// Tables taken out of group 12 (01 lead with 01, 02; 02 renumbered to 05, 05, 06; 03 to 07), one
+// after another; 02 also ordered item 4 on seat 05 and item 5 on 07 after the grouping.
+struct TakeOut
+{
+    const char *name;
+    QStringList tables; // taken out in this order
+    QStringList seats; // every item's seat afterwards
+    QStringList members; // what is left of group 12
+    QStringList freedLast; // the tables the last take-out freed
+};
+
+TEST_P(Undo, ATableTakenOutGetsItsSeatsBackAndTheOthersKeepTheirs)
+{
+    const auto list = [](std::initializer_list<const char *> texts) {
+        QStringList result;
+        for (const char *text : texts)
+            result.append(QString::fromLatin1(text));
+        return result;
+    };
+    const TakeOut cases[] = {
+        {"a joined table", list({"02"}),
+         list({"V01/1=01", "V01/2=02", "V02/1=01", "V02/2=01", "V02/3=02", "V02/4=01", "V02/5=07",
+               "V03/1=07"}),
+         list({"01", "03"}), list({"02"})},
+        {"the lead table: 02 leads, no seat moves", list({"01"}),
+         list({"V01/1=01", "V01/2=02", "V02/1=05", "V02/2=05", "V02/3=06", "V02/4=05", "V02/5=07",
+               "V03/1=07"}),
+         list({"02", "03"}), list({"01"})},
+        {"down to one table: the party is undone",
+         list({"03", "02"}),
+         list({"V01/1=01", "V01/2=02", "V02/1=01", "V02/2=01", "V02/3=02", "V02/4=01", "V02/5=07",
+               "V03/1=01"}),
+         {},
+         list({"01", "02"})},
+    };
+    for (const TakeOut &takeOut : cases) {
+        SCOPED_TRACE(takeOut.name);
+        db().exec(QStringLiteral("DELETE FROM HISTLUGARMESA"));
+        db().exec(QStringLiteral("DELETE FROM MESARENUMJUNCAO"));
+        db().exec(QStringLiteral("DELETE FROM MESAJUNCAO"));
+        db().exec(QStringLiteral("DELETE FROM JUNCAOMESA"));
+        db().exec(QStringLiteral("DELETE FROM ITCOMANDAVEN"));
+        db().exec(QStringLiteral("DELETE FROM COMANDAVEN"));
+        db().exec(QStringLiteral("DELETE FROM VENDAREST"));
+        db().exec(QStringLiteral("DELETE FROM MESA"));
+        partyWithoutRenumbering();
+        ASSERT_TRUE(renumberAll().error.isEmpty());
+        StoreBuilder(db())
+            .item(QStringLiteral("C02"), QStringLiteral("4"), QStringLiteral("V02"),
+                  QStringLiteral("05"))
+            .item(QStringLiteral("C02"), QStringLiteral("5"), QStringLiteral("V02"),
+                  QStringLiteral("07"));
+        ResultVariant result;
+        for (const QString &table : takeOut.tables) {
+            result = setRetiraMesa(F, L, G, table);
+            ASSERT_TRUE(isDataPacket(result)) << std::get<QString>(result).toStdString();
+        }
+        EXPECT_EQ(undoTablesOf(std::get<DataPacket>(result)), takeOut.freedLast);
+        EXPECT_EQ(seats(), takeOut.seats);
+        QStringList members;
+        for (const QStringList &row : db().rows(
+                 QStringLiteral("SELECT NRMESA FROM MESAJUNCAO WHERE NRJUNMESA = '12' ORDER BY "
+                                "NRMESA")))
+            members.append(row[0]);
+        EXPECT_EQ(members, takeOut.members);
+        EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")),
+                  takeOut.members.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+}
+
+TEST_P(Undo, ATakeOutIsRefusedWithNothingWritten)
+{
+    struct TakeOutRefusal
+    {
+        const char *name;
+        const char *table;
+        const char *leadStatus;
+        const char *textPart;
+    };
+    const TakeOutRefusal refusals[] = {
+        {"a table not in the group", "04", "O", "A mesa 04 não está no agrupamento 12."},
+        {"a requested bill", "02", "S", "A conta do agrupamento 12 já foi solicitada"},
+    };
+    partyWithoutRenumbering();
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("04"), 2, {QStringLiteral("01")});
+    ASSERT_TRUE(renumberAll().error.isEmpty());
+    const QStringList before = seats();
+    for (const TakeOutRefusal &refusal : refusals) {
+        SCOPED_TRACE(refusal.name);
+        db().exec(QStringLiteral("UPDATE MESA SET IDSTMESAAUX = '%1' WHERE NRMESA = '01'")
+                      .arg(QLatin1String(refusal.leadStatus)));
+        const ResultVariant result = setRetiraMesa(F, L, G, QString::fromLatin1(refusal.table));
+        ASSERT_TRUE(isErrorText(result));
+        EXPECT_TRUE(std::get<QString>(result).contains(QString::fromUtf8(refusal.textPart)))
+            << std::get<QString>(result).toStdString();
+        EXPECT_TRUE(std::get<QString>(result).contains(QStringLiteral("Nada foi gravado.")));
+        EXPECT_EQ(seats(), before);
+        EXPECT_EQ(count(QStringLiteral("MESAJUNCAO")), QStringLiteral("3"));
+        EXPECT_EQ(count(QStringLiteral("MESARENUMJUNCAO")), QStringLiteral("3"));
         EXPECT_EQ(count(QStringLiteral("HISTLUGARMESA")), QStringLiteral("4"));
     }
 }
