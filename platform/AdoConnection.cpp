@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -241,8 +242,33 @@ void AdoConnection::reconnectIfBroken()
     }
 }
 
+AdoConnection::CallDeadline::CallDeadline(AdoConnection &connection)
+    : m_connection(connection.m_callStart ? nullptr : &connection)
+{
+    if (m_connection)
+        m_connection->m_callStart = std::chrono::steady_clock::now();
+}
+
+AdoConnection::CallDeadline::~CallDeadline()
+{
+    if (m_connection)
+        m_connection->m_callStart.reset();
+}
+
+// A call past its limit still runs its next statement under a watch, which cancels it at once
+// unless it needs no wait.
+std::chrono::milliseconds AdoConnection::watchLimit(std::chrono::seconds limit) const
+{
+    using namespace std::chrono;
+    if (!m_callStart)
+        return limit;
+    const auto left = duration_cast<milliseconds>(*m_callStart + m_waitLimit - steady_clock::now());
+    return std::clamp(left, milliseconds(1), duration_cast<milliseconds>(limit));
+}
+
 void AdoConnection::open()
 {
+    const CallDeadline deadline(*this);
     if (m_beforeConnect)
         m_beforeConnect(*this);
     ConnectionString text;
@@ -458,24 +484,34 @@ void AdoConnection::fail(const QSqlError &error, const QueryWatchdog::Watch &wat
 
 void AdoConnection::execute(const QString &sql)
 {
+    runStatement(sql, watchLimit(m_waitLimit));
+}
+
+void AdoConnection::runStatement(const QString &sql, std::chrono::milliseconds limit)
+{
     QSqlQuery query(database());
     settleCancel();
-    QueryWatchdog::Watch watch(&m_watchdog, m_waitLimit);
+    QueryWatchdog::Watch watch(&m_watchdog, limit);
     if (!query.exec(sql))
         fail(query.lastError(), watch, m_waitLimit);
 }
 
+// A rollback is never cut short by its call's deadline: it ends the waits, and lets go of the
+// locks the call took.
 void AdoConnection::runTransactionStep(DatabaseEngine::TransactionStep step,
                                        bool (QSqlDatabase::*call)())
 {
+    const std::chrono::milliseconds limit = step == DatabaseEngine::TransactionStep::Rollback
+        ? std::chrono::milliseconds(m_waitLimit)
+        : watchLimit(m_waitLimit);
     const QString statement = m_engine->transactionStatement(step);
     if (!statement.isEmpty()) {
-        execute(statement);
+        runStatement(statement, limit);
         return;
     }
     QSqlDatabase db = database();
     settleCancel();
-    QueryWatchdog::Watch watch(&m_watchdog, m_waitLimit);
+    QueryWatchdog::Watch watch(&m_watchdog, limit);
     if (!(db.*call)())
         fail(db.lastError(), watch, m_waitLimit);
 }

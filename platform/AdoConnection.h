@@ -82,6 +82,10 @@ public:
     // The engine of the open connection; the unknown engine's defaults while closed.
     const DatabaseEngine &engine() const { return *m_engine; }
     Dialect dialect() const { return m_engine->dialect(); }
+    bool hasColumn(const QString &table, const QString &column)
+    {
+        return m_engine->hasColumn(*this, table, column);
+    }
     // The database as staff may read it: the file, or the server and database; never the
     // password.
     const QString &databaseDescription() const { return m_description; }
@@ -103,6 +107,23 @@ public:
     quint64 sessionsOpened() const { return m_sessionsOpened.load(); }
 
     QueryWatchdog &watchdog() { return m_watchdog; }
+
+    // One data-service call, connecting included, waits at most once for the wait limit: while
+    // the outermost deadline lives, each statement is watched only for what is left of the limit
+    // since the deadline began, so that a statement after a long wait cannot wait a limit again.
+    class CallDeadline
+    {
+    public:
+        explicit CallDeadline(AdoConnection &connection);
+        ~CallDeadline();
+        CallDeadline(const CallDeadline &) = delete;
+        CallDeadline &operator=(const CallDeadline &) = delete;
+
+    private:
+        AdoConnection *m_connection; // null when a deadline outside this one already runs
+    };
+    // How long the next statement may run: its own limit, or what is left of the call's.
+    std::chrono::milliseconds watchLimit(std::chrono::seconds limit) const;
 
     // Runs one statement that returns nothing, such as the session settings.
     void execute(const QString &sql);
@@ -155,6 +176,7 @@ private:
     void prepareCancel();
     void rememberFile();
     void applyWaitLimit();
+    void runStatement(const QString &sql, std::chrono::milliseconds limit);
     void runTransactionStep(DatabaseEngine::TransactionStep step, bool (QSqlDatabase::*call)());
 
     QString m_defaultProvider;
@@ -168,6 +190,7 @@ private:
     QString m_sqlitePath;
     std::optional<FileIdentity> m_file;
     std::chrono::seconds m_waitLimit = DefaultWaitLimit;
+    std::optional<std::chrono::steady_clock::time_point> m_callStart;
     bool m_createMissingFile = false;
     bool m_embeddedDefault = false;
     bool m_wanted = false;

@@ -179,7 +179,7 @@ QSqlQuery &AdoStatement::run(bool forwardOnly)
     QSqlDatabase db = m_connection.database();
     const std::chrono::seconds limit = m_timeout.count() > 0 ? m_timeout : m_connection.waitLimit();
     m_connection.settleCancel();
-    QueryWatchdog::Watch watch(&m_connection.watchdog(), limit);
+    QueryWatchdog::Watch watch(&m_connection.watchdog(), m_connection.watchLimit(limit));
     if (!m_query || m_preparedFor != db.connectionName()) {
         m_query = m_connection.takePrepared(db.connectionName(), m_positionalSql);
         if (m_query && m_query->isForwardOnly() != forwardOnly)

@@ -77,6 +77,10 @@ public:
     // True when the server ended the session while it was idle; the engines that cannot tell
     // without using the session find out at its next statement.
     virtual bool sessionEnded(const QSqlDatabase & /*db*/) const { return false; }
+    // True when the table has the column, whatever the case the engine keeps names in; the
+    // look-up waits for no lock another session holds on the table.
+    virtual bool hasColumn(AdoConnection &connection, const QString &table,
+                           const QString &column) const;
     // The name of the engine's schema script, db/schema.NAME.sql; empty when this system creates
     // no schema on the engine (the point-of-sale's own scripts do).
     virtual QString schemaName() const { return {}; }

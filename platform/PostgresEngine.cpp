@@ -1,6 +1,7 @@
 #include "platform/PostgresEngine.h"
 
 #include "platform/AdoConnection.h"
+#include "platform/AdoStatement.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -11,6 +12,16 @@
 #include <sys/socket.h>
 
 namespace juntamesa {
+
+namespace {
+
+// to_regclass looks the table up without locking it, where Qt's driver reads a column's default
+// with pg_get_expr, which waits for any lock another session holds on the table.
+const auto ColumnCount = QStringLiteral(R"(SELECT COUNT(*) FROM pg_catalog.pg_attribute
+WHERE attrelid = to_regclass(:P_TABLE) AND LOWER(attname) = LOWER(:P_COLUMN)
+  AND attnum > 0 AND NOT attisdropped)");
+
+} // namespace
 
 const PostgresEngine &PostgresEngine::instance()
 {
@@ -64,6 +75,18 @@ bool PostgresEngine::sessionEnded(const QSqlDatabase &db) const
         PQconsumeInput(pg);
     }
     return PQstatus(pg) == CONNECTION_BAD;
+}
+
+bool PostgresEngine::hasColumn(AdoConnection &connection, const QString &table,
+                               const QString &column) const
+{
+    AdoQuery query(connection, ColumnCount);
+    query.setParameter(QStringLiteral("P_TABLE"), table);
+    query.setParameter(QStringLiteral("P_COLUMN"), column);
+    query.open();
+    const bool found = query.cursor().next() && query.cursor().value(0).toLongLong() > 0;
+    query.close();
+    return found;
 }
 
 pg_conn *nativePostgres(const QSqlDatabase &db)
