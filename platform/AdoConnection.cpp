@@ -3,6 +3,7 @@
 #include "platform/AdoStatement.h"
 #include "platform/ConnectionString.h"
 #include "platform/DatabaseError.h"
+#include "platform/DriverLog.h"
 #include "platform/PostgresConnectOptions.h"
 
 #include <QFileInfo>
@@ -191,6 +192,7 @@ AdoConnection::AdoConnection(QString defaultProvider)
     : m_defaultProvider(std::move(defaultProvider))
     , m_pendingCancels(std::make_shared<PendingCancels>())
 {
+    routeDriverWarnings();
 }
 
 AdoConnection::~AdoConnection()
@@ -326,6 +328,7 @@ void AdoConnection::open()
     try {
         rememberFile();
         prepareCancel();
+        m_engine->receiveNotices(*this);
         applyWaitLimit();
         if (m_afterConnect)
             m_afterConnect(*this);
@@ -385,6 +388,7 @@ void AdoConnection::close()
     m_name.clear();
     m_inTransaction = false;
     m_committed = false;
+    m_unreplicated = false;
     m_lost = false;
     m_file.reset();
     m_engine = &DatabaseEngine::of(Dialect::Unknown);
@@ -468,6 +472,10 @@ void AdoConnection::fail(const QSqlError &error, const QueryWatchdog::Watch &wat
     QString engine = withoutPassword(engineTextOf(error));
     Fault fault = classifyFault(error.nativeErrorCode(), engine);
     const int seconds = int((limit.count() > 0 ? limit : m_waitLimit).count());
+    // Qt refuses a statement on a driver whose session is gone without a text of its own.
+    if (fault == Fault::Other && error.databaseText().isEmpty() && error.driverText().isEmpty()
+        && (!m_database.isOpen() || isBroken()))
+        fault = Fault::ServerGone;
     if (watch.abandoned()) {
         // libpq reports the socket this terminal shut as a server that closed it.
         fault = Fault::NoAnswer;
@@ -487,33 +495,33 @@ void AdoConnection::execute(const QString &sql)
     runStatement(sql, watchLimit(m_waitLimit));
 }
 
-void AdoConnection::runStatement(const QString &sql, std::chrono::milliseconds limit)
+bool AdoConnection::runStatement(const QString &sql, std::chrono::milliseconds limit)
 {
     QSqlQuery query(database());
     settleCancel();
     QueryWatchdog::Watch watch(&m_watchdog, limit);
     if (!query.exec(sql))
         fail(query.lastError(), watch, m_waitLimit);
+    return watch.fired();
 }
 
 // A rollback is never cut short by its call's deadline: it ends the waits, and lets go of the
 // locks the call took.
-void AdoConnection::runTransactionStep(DatabaseEngine::TransactionStep step,
+bool AdoConnection::runTransactionStep(DatabaseEngine::TransactionStep step,
                                        bool (QSqlDatabase::*call)())
 {
     const std::chrono::milliseconds limit = step == DatabaseEngine::TransactionStep::Rollback
         ? std::chrono::milliseconds(m_waitLimit)
         : watchLimit(m_waitLimit);
     const QString statement = m_engine->transactionStatement(step);
-    if (!statement.isEmpty()) {
-        runStatement(statement, limit);
-        return;
-    }
+    if (!statement.isEmpty())
+        return runStatement(statement, limit);
     QSqlDatabase db = database();
     settleCancel();
     QueryWatchdog::Watch watch(&m_watchdog, limit);
     if (!(db.*call)())
         fail(db.lastError(), watch, m_waitLimit);
+    return watch.fired();
 }
 
 void AdoConnection::beginTrans()
@@ -528,13 +536,18 @@ void AdoConnection::beginTrans()
     m_inTransaction = true;
 }
 
-// A commit that meets a lost or silent server may have reached it: its outcome is unknown.
+// A commit that meets a lost or silent server may have reached it: its outcome is unknown. One
+// that succeeds only once its wait was cut (the client's cancel, the server's statement timeout
+// or its notice) is on the primary alone: a commit waits that long only for its standby.
 void AdoConnection::commitTrans()
 {
     if (!m_inTransaction)
         return;
+    m_unreplicated = false;
+    const auto started = std::chrono::steady_clock::now();
+    bool cut = false;
     try {
-        runTransactionStep(DatabaseEngine::TransactionStep::Commit, &QSqlDatabase::commit);
+        cut = runTransactionStep(DatabaseEngine::TransactionStep::Commit, &QSqlDatabase::commit);
     } catch (DatabaseError &error) {
         if (error.fault() == Fault::ServerGone || error.fault() == Fault::NoAnswer) {
             m_inTransaction = false;
@@ -544,6 +557,10 @@ void AdoConnection::commitTrans()
     }
     m_inTransaction = false;
     m_committed = true;
+    if (cut || m_unreplicated || std::chrono::steady_clock::now() - started >= m_waitLimit)
+        throw DatabaseError(
+            staffText(Fault::NotReplicated, m_description, {}, int(m_waitLimit.count())), {},
+            Fault::NotReplicated);
 }
 
 void AdoConnection::rollbackTrans()

@@ -97,6 +97,8 @@ public:
     QString withoutPassword(QString text) const;
 
     void beginTrans();
+    // A commit that the server took but whose synchronous standby did not confirm it within the
+    // limit throws Fault::NotReplicated, with lastTransactionCommitted() true.
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
@@ -107,6 +109,8 @@ public:
     quint64 sessionsOpened() const { return m_sessionsOpened.load(); }
 
     QueryWatchdog &watchdog() { return m_watchdog; }
+    // Told by the engine when the server stopped waiting for the standby of a commit.
+    void noteUnreplicatedCommit() { m_unreplicated = true; }
 
     // One data-service call, connecting included, waits at most once for the wait limit: while
     // the outermost deadline lives, each statement is watched only for what is left of the limit
@@ -176,8 +180,9 @@ private:
     void prepareCancel();
     void rememberFile();
     void applyWaitLimit();
-    void runStatement(const QString &sql, std::chrono::milliseconds limit);
-    void runTransactionStep(DatabaseEngine::TransactionStep step, bool (QSqlDatabase::*call)());
+    // Both return true when the watch cut the statement short, though it may have succeeded.
+    bool runStatement(const QString &sql, std::chrono::milliseconds limit);
+    bool runTransactionStep(DatabaseEngine::TransactionStep step, bool (QSqlDatabase::*call)());
 
     QString m_defaultProvider;
     QString m_connectionString;
@@ -197,6 +202,7 @@ private:
     bool m_lost = false;
     bool m_inTransaction = false;
     bool m_committed = false;
+    bool m_unreplicated = false;
     std::atomic<quint64> m_sessionsOpened {0};
     QList<AdoStatement *> m_statements;
     std::unordered_map<QString, QSqlQuery> m_prepared;

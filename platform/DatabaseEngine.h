@@ -64,6 +64,9 @@ public:
     virtual QString transactionStatement(TransactionStep /*step*/) const { return {}; }
     // Readies a session just made, after its wait limits are set.
     virtual void setUpSession(AdoConnection & /*connection*/) const { }
+    // Takes the server's notices of a session just opened into the developer log, and tells the
+    // connection those it acts on; the drivers that keep them to themselves need nothing.
+    virtual void receiveNotices(AdoConnection & /*connection*/) const { }
     // True when the database is a file of the terminal's own, made on first use: its schema is
     // created by the first session that finds it missing.
     virtual bool embedded() const { return false; }

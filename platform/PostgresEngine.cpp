@@ -2,6 +2,7 @@
 
 #include "platform/AdoConnection.h"
 #include "platform/AdoStatement.h"
+#include "platform/DriverLog.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -20,6 +21,17 @@ namespace {
 const auto ColumnCount = QStringLiteral(R"(SELECT COUNT(*) FROM pg_catalog.pg_attribute
 WHERE attrelid = to_regclass(:P_TABLE) AND LOWER(attname) = LOWER(:P_COLUMN)
   AND attnum > 0 AND NOT attisdropped)");
+
+// The server's notices and warnings go to the developer log rather than libpq's stderr; the one
+// that says a commit stopped waiting for its synchronous standby tells the connection. Its
+// source function is named whatever the server's language.
+void receiveNotice(void *connection, const PGresult *notice)
+{
+    qCInfo(driverLog).noquote() << QString::fromUtf8(PQresultErrorMessage(notice)).trimmed();
+    const char *function = PQresultErrorField(notice, PG_DIAG_SOURCE_FUNCTION);
+    if (function && qstrcmp(function, "SyncRepWaitForLSN") == 0)
+        static_cast<AdoConnection *>(connection)->noteUnreplicatedCommit();
+}
 
 } // namespace
 
@@ -40,6 +52,13 @@ QStringList PostgresEngine::waitLimitStatements(int seconds) const
 void PostgresEngine::setUpSession(AdoConnection &connection) const
 {
     connection.execute(QStringLiteral("SET client_encoding TO 'UTF8'"));
+}
+
+// The connection outlives its libpq connection, which it closes.
+void PostgresEngine::receiveNotices(AdoConnection &connection) const
+{
+    if (PGconn *pg = nativePostgres(connection.database()))
+        PQsetNoticeReceiver(pg, receiveNotice, &connection);
 }
 
 // PQcancel waits for the server's answer. Shutting the socket ends the wait of a statement whose

@@ -20,6 +20,7 @@ public:
     ChangeSignal changeSignal() const override { return ChangeSignal::Notifications; }
     QStringList waitLimitStatements(int seconds) const override;
     void setUpSession(AdoConnection &connection) const override;
+    void receiveNotices(AdoConnection &connection) const override;
     bool lowerCaseNames() const override { return true; }
     bool readsWholeResults() const override { return true; }
     NativeCancel nativeCancel(const QSqlDatabase &db) const override;
