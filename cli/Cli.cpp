@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "cli/DbCheck.h"
 #include "cli/GroupingRepair.h"
 #include "cli/PacketCommand.h"
 #include "cli/PacketTable.h"
@@ -92,7 +93,7 @@ const QMap<QString, Operation> &operations()
 void printUsage(QTextStream &stream)
 {
     stream << "uso: juntamesa [--format xml|table] OPERAÇÃO ARGUMENTOS...\n"
-              "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n"
+              "     juntamesa db init | db demo | db check | db synth VENDAS_FECHADAS\n"
               "     juntamesa packet [--code-page PÁGINA] ARQUIVO   (XML ou binário)\n"
               "     juntamesa --help | --version\n\n"
               "A conexão vem de JUNTAMESA_CONEXAO, de juntamesa.conexao ao lado do executável ou\n"
@@ -111,6 +112,8 @@ void printHelp(QTextStream &out)
            "pessoas); uma escrita não imprime nada; getAdiantamento imprime S ou N.\n\n"
            "Banco de dados:\n"
            "  db init                  cria o esquema (SQLite ou PostgreSQL)\n"
+           "  db check                 mostra o motor, o esquema e a replicação; sai com 1 e o\n"
+           "                           motivo quando um agrupamento gravado pode se perder\n"
            "  db demo                  cria a loja de demonstração (filial 0001, loja 01) e o\n"
            "                           contexto do terminal PARAMETROSVEK.CDS ao lado do programa\n"
            "  db synth VENDAS_FECHADAS substitui a loja 0001/01 por 400 mesas e um histórico\n"
@@ -170,6 +173,10 @@ int printResult(const ResultVariant &result, Format format, QTextStream &out, QT
 int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     const bool synth = arguments.size() == 3 && arguments[1] == QStringLiteral("synth");
+    if (arguments.size() == 2 && arguments[1] == QStringLiteral("check")) {
+        DataModule dm;
+        return runDbCheck(dm.module(), out, err);
+    }
     if (!synth
         && (arguments.size() != 2
             || (arguments[1] != QStringLiteral("init")

@@ -35,6 +35,7 @@ struct DriverSettings
     QString password;
     QString options;
     QString description;
+    int servers = 1;
 };
 
 QString firstOf(const ConnectionString &text, std::initializer_list<QStringView> keys)
@@ -97,6 +98,7 @@ void setPostgreSQL(DriverSettings &settings, const ConnectionString &text, int w
     const PostgresConnectOptions server = postgresConnectOptions(text);
     settings.host = server.host;
     settings.port = server.port;
+    settings.servers = int(server.host.count(u',')) + 1;
     settings.databaseName = firstOf(text, {u"Database", u"Initial Catalog"});
     const QString port = firstOf(text, {u"Port"});
     settings.options
@@ -284,6 +286,7 @@ void AdoConnection::open()
         positiveNumber(text, u"Command Timeout", int(DefaultWaitLimit.count())));
     DriverSettings settings = settingsFor(text, provider, int(m_waitLimit.count()));
     m_description = settings.description;
+    m_serverCount = settings.servers;
     if (!QSqlDatabase::isDriverAvailable(settings.driver)) {
         throw DatabaseError(
             QStringLiteral("O driver %1 do provedor %2 não está instalado neste terminal.")

@@ -90,6 +90,8 @@ public:
     // password.
     const QString &databaseDescription() const { return m_description; }
     std::chrono::seconds waitLimit() const { return m_waitLimit; }
+    // How many servers the connection string names (a primary and its standby: two).
+    int serverCount() const { return m_serverCount; }
     // A longer limit for this session's bulk work (a synthetic store); the next session takes
     // the connection string's again.
     void setWaitLimit(std::chrono::seconds limit);
@@ -196,6 +198,7 @@ private:
     std::optional<FileIdentity> m_file;
     std::chrono::seconds m_waitLimit = DefaultWaitLimit;
     std::optional<std::chrono::steady_clock::time_point> m_callStart;
+    int m_serverCount = 1;
     bool m_createMissingFile = false;
     bool m_embeddedDefault = false;
     bool m_wanted = false;

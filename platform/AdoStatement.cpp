@@ -250,4 +250,13 @@ int AdoCommand::execute()
     return rows;
 }
 
+QVariant queryValue(AdoConnection &connection, const QString &sql)
+{
+    AdoQuery query(connection, sql);
+    query.open();
+    QVariant value = query.cursor().next() ? query.cursor().value(0) : QVariant();
+    query.close();
+    return value;
+}
+
 } // namespace juntamesa

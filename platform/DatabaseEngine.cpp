@@ -75,4 +75,11 @@ bool DatabaseEngine::hasColumn(AdoConnection &connection, const QString &table,
     return db.record(table).contains(column) || db.record(table.toLower()).contains(column);
 }
 
+Durability DatabaseEngine::durability(AdoConnection & /*connection*/) const
+{
+    return {{},
+            {QStringLiteral("não se sabe verificar a durabilidade das gravações no motor %1")
+                 .arg(name())}};
+}
+
 } // namespace juntamesa

@@ -13,6 +13,15 @@ namespace juntamesa {
 
 class AdoConnection;
 
+// What an engine tells of how a reported write survives the loss of a machine: facts for the
+// report, each "name: value", and the reasons, in Portuguese, that a write reported as done can
+// still be lost (none when it cannot).
+struct Durability
+{
+    QStringList facts;
+    QStringList risks;
+};
+
 // Everything the system does differently on one database engine, behind one object per engine:
 // how a write transaction begins, how a session is readied, the session's wait limits, the case
 // of the names it reports, how a running statement is cancelled and a lost session noticed, how
@@ -84,6 +93,9 @@ public:
     // look-up waits for no lock another session holds on the table.
     virtual bool hasColumn(AdoConnection &connection, const QString &table,
                            const QString &column) const;
+    // Reads the settings that decide whether a committed write survives the loss of the machine
+    // it was written on (or of the primary, where a standby takes over).
+    virtual Durability durability(AdoConnection &connection) const;
     // The name of the engine's schema script, db/schema.NAME.sql; empty when this system creates
     // no schema on the engine (the point-of-sale's own scripts do).
     virtual QString schemaName() const { return {}; }

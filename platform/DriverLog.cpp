@@ -7,6 +7,7 @@
 namespace juntamesa {
 
 Q_LOGGING_CATEGORY(driverLog, "juntamesa.driver", QtWarningMsg)
+Q_LOGGING_CATEGORY(replicationLog, "juntamesa.replication", QtWarningMsg)
 
 namespace {
 
