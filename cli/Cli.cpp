@@ -188,6 +188,7 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
         = synth ? integerArgument(arguments[2], QStringLiteral("VENDAS_FECHADAS")) : 0;
     DataModule dm(!synth);
     AdoConnection &connection = dm.module().adcJuntarMesa;
+    const QVariant before = connection.engine().schemaVersion(connection);
     createSchema(connection);
     if (synth) {
         Progress progress;
@@ -202,7 +203,8 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
         writeDemoTerminalContext(context);
         out << "Banco de demonstração pronto: filial 0001, loja 01.\n"
             << "Contexto do terminal de demonstração: " << context << '\n';
-    } else {
+    } else if (before.isNull() || before != connection.engine().schemaVersion(connection)) {
+        // Quiet when the schema was whole already.
         out << "Esquema pronto.\n";
     }
     return Success;

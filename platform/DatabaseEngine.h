@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 class QSqlDatabase;
@@ -96,6 +97,9 @@ public:
     // Reads the settings that decide whether a committed write survives the loss of the machine
     // it was written on (or of the primary, where a standby takes over).
     virtual Durability durability(AdoConnection &connection) const;
+    // A value that changes whenever a table, column or index is added; null where the engine
+    // cannot tell.
+    virtual QVariant schemaVersion(AdoConnection & /*connection*/) const { return {}; }
     // The name of the engine's schema script, db/schema.NAME.sql; empty when this system creates
     // no schema on the engine (the point-of-sale's own scripts do).
     virtual QString schemaName() const { return {}; }

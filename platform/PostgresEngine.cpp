@@ -114,6 +114,11 @@ QStringList risksOf(const QList<Standby> &servers, int named, const QString &syn
     return risks;
 }
 
+// Every table, index and column of the schema in use has a row of pg_attribute.
+const auto SchemaAttributes = QStringLiteral(R"(SELECT COUNT(*) FROM pg_catalog.pg_attribute a
+JOIN pg_catalog.pg_class c ON c.oid = a.attrelid
+WHERE c.relnamespace = to_regnamespace(current_schema()) AND NOT a.attisdropped)");
+
 } // namespace
 
 const PostgresEngine &PostgresEngine::instance()
@@ -221,6 +226,11 @@ bool PostgresEngine::hasColumn(AdoConnection &connection, const QString &table,
     const bool found = query.cursor().next() && query.cursor().value(0).toLongLong() > 0;
     query.close();
     return found;
+}
+
+QVariant PostgresEngine::schemaVersion(AdoConnection &connection) const
+{
+    return queryValue(connection, SchemaAttributes);
 }
 
 pg_conn *nativePostgres(const QSqlDatabase &db)

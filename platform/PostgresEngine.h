@@ -26,6 +26,7 @@ public:
     NativeCancel nativeCancel(const QSqlDatabase &db) const override;
     bool sessionEnded(const QSqlDatabase &db) const override;
     Durability durability(AdoConnection &connection) const override;
+    QVariant schemaVersion(AdoConnection &connection) const override;
     bool hasColumn(AdoConnection &connection, const QString &table,
                    const QString &column) const override;
     QString schemaName() const override { return QStringLiteral("postgresql"); }

@@ -101,6 +101,11 @@ Durability SqliteEngine::durability(AdoConnection &connection) const
     return result;
 }
 
+QVariant SqliteEngine::schemaVersion(AdoConnection &connection) const
+{
+    return queryValue(connection, QStringLiteral("PRAGMA schema_version"));
+}
+
 DatabaseEngine::NativeCancel SqliteEngine::nativeCancel(const QSqlDatabase &db) const
 {
     sqlite3 *lite = nativeSqlite(db);

@@ -23,6 +23,7 @@ public:
     bool embedded() const override { return true; }
     NativeCancel nativeCancel(const QSqlDatabase &db) const override;
     Durability durability(AdoConnection &connection) const override;
+    QVariant schemaVersion(AdoConnection &connection) const override;
     QString schemaName() const override { return QStringLiteral("sqlite"); }
 
 private:

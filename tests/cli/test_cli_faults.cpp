@@ -116,13 +116,15 @@ TEST_P(CliFaults, ASessionEndedInFlightSaysNothingWasWritten)
     EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")), QStringLiteral("1"));
 }
 
-// The schema is there already: the server's notices of what it skipped are not for staff.
-TEST_P(CliFaults, DbInitOnAnExistingSchemaPrintsNoNotice)
+// The schema is there already: db init changes nothing and says nothing, not even the server's
+// notices of what it skipped.
+TEST_P(CliFaults, DbInitOnAnExistingSchemaIsQuiet)
 {
     const Outcome init
         = runCli({QStringLiteral("db"), QStringLiteral("init")}, m_db->connectionString());
     EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
     EXPECT_TRUE(init.err.isEmpty()) << init.err.toStdString();
+    EXPECT_TRUE(init.out.isEmpty()) << init.out.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CliFaults, ::testing::Values(Engine::PostgreSQL, Engine::Odbc),
