@@ -203,8 +203,9 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
         writeDemoTerminalContext(context);
         out << "Banco de demonstração pronto: filial 0001, loja 01.\n"
             << "Contexto do terminal de demonstração: " << context << '\n';
-    } else if (before.isNull() || before != connection.engine().schemaVersion(connection)) {
-        // Quiet when the schema was whole already.
+    } else if (connection.createdFile() || before.isNull()
+               || before != connection.engine().schemaVersion(connection)) {
+        // Quiet when the schema was whole already; a new file got its schema on connecting.
         out << "Esquema pronto.\n";
     }
     return Success;

@@ -295,6 +295,7 @@ void AdoConnection::open()
     m_sqlitePath = settings.driver == QStringLiteral("QSQLITE")
         ? QFileInfo(settings.databaseName).absoluteFilePath()
         : QString();
+    m_createdFile = !m_sqlitePath.isEmpty() && !QFileInfo::exists(m_sqlitePath);
     if (!m_sqlitePath.isEmpty() && !m_createMissingFile && !m_embeddedDefault) {
         if (!QFileInfo::exists(m_sqlitePath))
             throw DatabaseError(staffText(Fault::FileMissing, m_sqlitePath, {}), {},

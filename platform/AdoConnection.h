@@ -55,6 +55,8 @@ public:
     // "juntamesa db init", or for the embedded default); otherwise connecting fails with a text
     // naming the path.
     void setCreateMissingFile(bool create) { m_createMissingFile = create; }
+    // True when the session's SQLite file did not exist before it opened.
+    bool createdFile() const { return m_createdFile; }
 
     // Run before every connection attempt and after every successful one.
     void setBeforeConnect(Handler handler) { m_beforeConnect = std::move(handler); }
@@ -200,6 +202,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_callStart;
     int m_serverCount = 1;
     bool m_createMissingFile = false;
+    bool m_createdFile = false;
     bool m_embeddedDefault = false;
     bool m_wanted = false;
     bool m_lost = false;

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace juntamesa;
@@ -125,6 +126,19 @@ TEST_P(CliFaults, DbInitOnAnExistingSchemaIsQuiet)
     EXPECT_EQ(init.exitCode, 0) << init.err.toStdString();
     EXPECT_TRUE(init.err.isEmpty()) << init.err.toStdString();
     EXPECT_TRUE(init.out.isEmpty()) << init.out.toStdString();
+}
+
+TEST(DbInit, ANewSqliteFileIsAnnouncedAndAWholeOneLeftQuiet)
+{
+    QTemporaryDir folder;
+    const QString connection
+        = QStringLiteral("Provider=SQLite;Data Source=") + folder.filePath(QStringLiteral("n.db"));
+    const QStringList init = {QStringLiteral("db"), QStringLiteral("init")};
+    EXPECT_EQ(runCli(init, connection).out, QStringLiteral("Esquema pronto.\n"));
+    const Outcome again = runCli(init, connection);
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_TRUE(again.out.isEmpty()) << again.out.toStdString();
+    EXPECT_TRUE(again.err.isEmpty()) << again.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, CliFaults, ::testing::Values(Engine::PostgreSQL, Engine::Odbc),
