@@ -561,7 +561,8 @@ void AdoConnection::commitTrans()
     }
     m_inTransaction = false;
     m_committed = true;
-    if (cut || m_unreplicated || std::chrono::steady_clock::now() - started >= m_waitLimit)
+    const bool lasted = std::chrono::steady_clock::now() - started >= m_waitLimit;
+    if (m_engine->commitsWaitForStandbys() && (cut || m_unreplicated || lasted))
         throw DatabaseError(
             staffText(Fault::NotReplicated, m_description, {}, int(m_waitLimit.count())), {},
             Fault::NotReplicated);

@@ -94,6 +94,9 @@ public:
     // look-up waits for no lock another session holds on the table.
     virtual bool hasColumn(AdoConnection &connection, const QString &table,
                            const QString &column) const;
+    // True when a commit may wait for a standby to confirm it, so that one cut short by its limit
+    // can be on the primary alone.
+    virtual bool commitsWaitForStandbys() const { return false; }
     // Reads the settings that decide whether a committed write survives the loss of the machine
     // it was written on (or of the primary, where a standby takes over).
     virtual Durability durability(AdoConnection &connection) const;

@@ -25,6 +25,7 @@ public:
     bool readsWholeResults() const override { return true; }
     NativeCancel nativeCancel(const QSqlDatabase &db) const override;
     bool sessionEnded(const QSqlDatabase &db) const override;
+    bool commitsWaitForStandbys() const override { return true; }
     Durability durability(AdoConnection &connection) const override;
     QVariant schemaVersion(AdoConnection &connection) const override;
     bool hasColumn(AdoConnection &connection, const QString &table,
