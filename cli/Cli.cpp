@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/AuditedWrites.h"
+#include "cli/DbCheck.h"
 #include "cli/GroupingRepair.h"
 #include "cli/PacketCommand.h"
 #include "cli/PacketTable.h"
@@ -94,7 +95,7 @@ const QMap<QString, Operation> &operations()
 void printUsage(QTextStream &stream)
 {
     stream << "uso: juntamesa [--format xml|table] [--operador CÓDIGO] OPERAÇÃO ARGUMENTOS...\n"
-              "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n"
+              "     juntamesa db init | db demo | db check | db synth VENDAS_FECHADAS\n"
               "     juntamesa packet [--code-page PÁGINA] ARQUIVO   (XML ou binário)\n"
               "     juntamesa audit   (registros de auditoria aguardando ou recusados)\n"
               "     juntamesa --help | --version\n\n"
@@ -114,6 +115,8 @@ void printHelp(QTextStream &out)
            "pessoas); uma escrita não imprime nada; getAdiantamento imprime S ou N.\n\n"
            "Banco de dados:\n"
            "  db init                  cria o esquema (SQLite ou PostgreSQL)\n"
+           "  db check                 mostra o motor, o esquema e a replicação; sai com 1 e o\n"
+           "                           motivo quando um agrupamento gravado pode se perder\n"
            "  db demo                  cria a loja de demonstração (filial 0001, loja 01) e o\n"
            "                           contexto do terminal PARAMETROSVEK.CDS ao lado do programa\n"
            "  db synth VENDAS_FECHADAS substitui a loja 0001/01 por 400 mesas e um histórico\n"
@@ -173,6 +176,10 @@ int printResult(const ResultVariant &result, Format format, QTextStream &out, QT
 int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     const bool synth = arguments.size() == 3 && arguments[1] == QStringLiteral("synth");
+    if (arguments.size() == 2 && arguments[1] == QStringLiteral("check")) {
+        DataModule dm;
+        return runDbCheck(dm.module(), out, err);
+    }
     if (!synth
         && (arguments.size() != 2
             || (arguments[1] != QStringLiteral("init")
@@ -184,6 +191,7 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
         = synth ? integerArgument(arguments[2], QStringLiteral("VENDAS_FECHADAS")) : 0;
     DataModule dm(!synth);
     AdoConnection &connection = dm.module().adcJuntarMesa;
+    const QVariant before = connection.engine().schemaVersion(connection);
     createSchema(connection);
     if (synth) {
         Progress progress;
@@ -198,7 +206,9 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
         writeDemoTerminalContext(context);
         out << "Banco de demonstração pronto: filial 0001, loja 01.\n"
             << "Contexto do terminal de demonstração: " << context << '\n';
-    } else {
+    } else if (connection.createdFile() || before.isNull()
+               || before != connection.engine().schemaVersion(connection)) {
+        // Quiet when the schema was whole already; a new file got its schema on connecting.
         out << "Esquema pronto.\n";
     }
     return Success;

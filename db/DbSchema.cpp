@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QSqlDatabase>
-#include <QSqlRecord>
 #include <QStringList>
 
 namespace juntamesa {
@@ -70,19 +69,13 @@ const QStringList UpgradeIndexes = {
                    "ON MESAJUNCAO (CDFILIAL, CDLOJA, NRMESA)"),
 };
 
-bool hasColumn(AdoConnection &connection, const QString &table, const QString &column)
-{
-    const QSqlDatabase db = connection.database();
-    return db.record(table).contains(column) || db.record(table.toLower()).contains(column);
-}
-
 // Brings a database created by an earlier release up to the current schema.
 void upgradeSchema(AdoConnection &connection)
 {
     for (const AddedColumn &added : AddedColumns) {
         const QString table = QString::fromLatin1(added.table);
         const QString column = QString::fromLatin1(added.column);
-        if (!hasColumn(connection, table, column))
+        if (!connection.hasColumn(table, column))
             connection.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
                                    .arg(table, column, QString::fromLatin1(added.definition)));
     }

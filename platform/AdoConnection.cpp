@@ -3,6 +3,7 @@
 #include "platform/AdoStatement.h"
 #include "platform/ConnectionString.h"
 #include "platform/DatabaseError.h"
+#include "platform/DriverLog.h"
 #include "platform/PostgresConnectOptions.h"
 
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -33,6 +35,7 @@ struct DriverSettings
     QString password;
     QString options;
     QString description;
+    int servers = 1;
 };
 
 QString firstOf(const ConnectionString &text, std::initializer_list<QStringView> keys)
@@ -95,6 +98,7 @@ void setPostgreSQL(DriverSettings &settings, const ConnectionString &text, int w
     const PostgresConnectOptions server = postgresConnectOptions(text);
     settings.host = server.host;
     settings.port = server.port;
+    settings.servers = int(server.host.count(u',')) + 1;
     settings.databaseName = firstOf(text, {u"Database", u"Initial Catalog"});
     const QString port = firstOf(text, {u"Port"});
     settings.options
@@ -190,6 +194,7 @@ AdoConnection::AdoConnection(QString defaultProvider)
     : m_defaultProvider(std::move(defaultProvider))
     , m_pendingCancels(std::make_shared<PendingCancels>())
 {
+    routeDriverWarnings();
 }
 
 AdoConnection::~AdoConnection()
@@ -241,8 +246,33 @@ void AdoConnection::reconnectIfBroken()
     }
 }
 
+AdoConnection::CallDeadline::CallDeadline(AdoConnection &connection)
+    : m_connection(connection.m_callStart ? nullptr : &connection)
+{
+    if (m_connection)
+        m_connection->m_callStart = std::chrono::steady_clock::now();
+}
+
+AdoConnection::CallDeadline::~CallDeadline()
+{
+    if (m_connection)
+        m_connection->m_callStart.reset();
+}
+
+// A call past its limit still runs its next statement under a watch, which cancels it at once
+// unless it needs no wait.
+std::chrono::milliseconds AdoConnection::watchLimit(std::chrono::seconds limit) const
+{
+    using namespace std::chrono;
+    if (!m_callStart)
+        return limit;
+    const auto left = duration_cast<milliseconds>(*m_callStart + m_waitLimit - steady_clock::now());
+    return std::clamp(left, milliseconds(1), duration_cast<milliseconds>(limit));
+}
+
 void AdoConnection::open()
 {
+    const CallDeadline deadline(*this);
     if (m_beforeConnect)
         m_beforeConnect(*this);
     ConnectionString text;
@@ -256,6 +286,7 @@ void AdoConnection::open()
         positiveNumber(text, u"Command Timeout", int(DefaultWaitLimit.count())));
     DriverSettings settings = settingsFor(text, provider, int(m_waitLimit.count()));
     m_description = settings.description;
+    m_serverCount = settings.servers;
     if (!QSqlDatabase::isDriverAvailable(settings.driver)) {
         throw DatabaseError(
             QStringLiteral("O driver %1 do provedor %2 não está instalado neste terminal.")
@@ -264,6 +295,7 @@ void AdoConnection::open()
     m_sqlitePath = settings.driver == QStringLiteral("QSQLITE")
         ? QFileInfo(settings.databaseName).absoluteFilePath()
         : QString();
+    m_createdFile = !m_sqlitePath.isEmpty() && !QFileInfo::exists(m_sqlitePath);
     if (!m_sqlitePath.isEmpty() && !m_createMissingFile && !m_embeddedDefault) {
         if (!QFileInfo::exists(m_sqlitePath))
             throw DatabaseError(staffText(Fault::FileMissing, m_sqlitePath, {}), {},
@@ -300,6 +332,7 @@ void AdoConnection::open()
     try {
         rememberFile();
         prepareCancel();
+        m_engine->receiveNotices(*this);
         applyWaitLimit();
         if (m_afterConnect)
             m_afterConnect(*this);
@@ -359,6 +392,7 @@ void AdoConnection::close()
     m_name.clear();
     m_inTransaction = false;
     m_committed = false;
+    m_unreplicated = false;
     m_lost = false;
     m_file.reset();
     m_engine = &DatabaseEngine::of(Dialect::Unknown);
@@ -442,6 +476,10 @@ void AdoConnection::fail(const QSqlError &error, const QueryWatchdog::Watch &wat
     QString engine = withoutPassword(engineTextOf(error));
     Fault fault = classifyFault(error.nativeErrorCode(), engine);
     const int seconds = int((limit.count() > 0 ? limit : m_waitLimit).count());
+    // Qt refuses a statement on a driver whose session is gone without a text of its own.
+    if (fault == Fault::Other && error.databaseText().isEmpty() && error.driverText().isEmpty()
+        && (!m_database.isOpen() || isBroken()))
+        fault = Fault::ServerGone;
     if (watch.abandoned()) {
         // libpq reports the socket this terminal shut as a server that closed it.
         fault = Fault::NoAnswer;
@@ -458,26 +496,36 @@ void AdoConnection::fail(const QSqlError &error, const QueryWatchdog::Watch &wat
 
 void AdoConnection::execute(const QString &sql)
 {
-    QSqlQuery query(database());
-    settleCancel();
-    QueryWatchdog::Watch watch(&m_watchdog, m_waitLimit);
-    if (!query.exec(sql))
-        fail(query.lastError(), watch, m_waitLimit);
+    runStatement(sql, watchLimit(m_waitLimit));
 }
 
-void AdoConnection::runTransactionStep(DatabaseEngine::TransactionStep step,
+bool AdoConnection::runStatement(const QString &sql, std::chrono::milliseconds limit)
+{
+    QSqlQuery query(database());
+    settleCancel();
+    QueryWatchdog::Watch watch(&m_watchdog, limit);
+    if (!query.exec(sql))
+        fail(query.lastError(), watch, m_waitLimit);
+    return watch.fired();
+}
+
+// A rollback is never cut short by its call's deadline: it ends the waits, and lets go of the
+// locks the call took.
+bool AdoConnection::runTransactionStep(DatabaseEngine::TransactionStep step,
                                        bool (QSqlDatabase::*call)())
 {
+    const std::chrono::milliseconds limit = step == DatabaseEngine::TransactionStep::Rollback
+        ? std::chrono::milliseconds(m_waitLimit)
+        : watchLimit(m_waitLimit);
     const QString statement = m_engine->transactionStatement(step);
-    if (!statement.isEmpty()) {
-        execute(statement);
-        return;
-    }
+    if (!statement.isEmpty())
+        return runStatement(statement, limit);
     QSqlDatabase db = database();
     settleCancel();
-    QueryWatchdog::Watch watch(&m_watchdog, m_waitLimit);
+    QueryWatchdog::Watch watch(&m_watchdog, limit);
     if (!(db.*call)())
         fail(db.lastError(), watch, m_waitLimit);
+    return watch.fired();
 }
 
 void AdoConnection::beginTrans()
@@ -492,13 +540,18 @@ void AdoConnection::beginTrans()
     m_inTransaction = true;
 }
 
-// A commit that meets a lost or silent server may have reached it: its outcome is unknown.
+// A commit that meets a lost or silent server may have reached it: its outcome is unknown. One
+// that succeeds only once its wait was cut (the client's cancel, the server's statement timeout
+// or its notice) is on the primary alone: a commit waits that long only for its standby.
 void AdoConnection::commitTrans()
 {
     if (!m_inTransaction)
         return;
+    m_unreplicated = false;
+    const auto started = std::chrono::steady_clock::now();
+    bool cut = false;
     try {
-        runTransactionStep(DatabaseEngine::TransactionStep::Commit, &QSqlDatabase::commit);
+        cut = runTransactionStep(DatabaseEngine::TransactionStep::Commit, &QSqlDatabase::commit);
     } catch (DatabaseError &error) {
         if (error.fault() == Fault::ServerGone || error.fault() == Fault::NoAnswer) {
             m_inTransaction = false;
@@ -508,6 +561,11 @@ void AdoConnection::commitTrans()
     }
     m_inTransaction = false;
     m_committed = true;
+    const bool lasted = std::chrono::steady_clock::now() - started >= m_waitLimit;
+    if (m_engine->commitsWaitForStandbys() && (cut || m_unreplicated || lasted))
+        throw DatabaseError(
+            staffText(Fault::NotReplicated, m_description, {}, int(m_waitLimit.count())), {},
+            Fault::NotReplicated);
 }
 
 void AdoConnection::rollbackTrans()

@@ -55,6 +55,8 @@ public:
     // "juntamesa db init", or for the embedded default); otherwise connecting fails with a text
     // naming the path.
     void setCreateMissingFile(bool create) { m_createMissingFile = create; }
+    // True when the session's SQLite file did not exist before it opened.
+    bool createdFile() const { return m_createdFile; }
 
     // Run before every connection attempt and after every successful one.
     void setBeforeConnect(Handler handler) { m_beforeConnect = std::move(handler); }
@@ -82,10 +84,16 @@ public:
     // The engine of the open connection; the unknown engine's defaults while closed.
     const DatabaseEngine &engine() const { return *m_engine; }
     Dialect dialect() const { return m_engine->dialect(); }
+    bool hasColumn(const QString &table, const QString &column)
+    {
+        return m_engine->hasColumn(*this, table, column);
+    }
     // The database as staff may read it: the file, or the server and database; never the
     // password.
     const QString &databaseDescription() const { return m_description; }
     std::chrono::seconds waitLimit() const { return m_waitLimit; }
+    // How many servers the connection string names (a primary and its standby: two).
+    int serverCount() const { return m_serverCount; }
     // A longer limit for this session's bulk work (a synthetic store); the next session takes
     // the connection string's again.
     void setWaitLimit(std::chrono::seconds limit);
@@ -93,6 +101,8 @@ public:
     QString withoutPassword(QString text) const;
 
     void beginTrans();
+    // A commit that the server took but whose synchronous standby did not confirm it within the
+    // limit throws Fault::NotReplicated, with lastTransactionCommitted() true.
     void commitTrans();
     void rollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
@@ -103,6 +113,25 @@ public:
     quint64 sessionsOpened() const { return m_sessionsOpened.load(); }
 
     QueryWatchdog &watchdog() { return m_watchdog; }
+    // Told by the engine when the server stopped waiting for the standby of a commit.
+    void noteUnreplicatedCommit() { m_unreplicated = true; }
+
+    // One data-service call, connecting included, waits at most once for the wait limit: while
+    // the outermost deadline lives, each statement is watched only for what is left of the limit
+    // since the deadline began, so that a statement after a long wait cannot wait a limit again.
+    class CallDeadline
+    {
+    public:
+        explicit CallDeadline(AdoConnection &connection);
+        ~CallDeadline();
+        CallDeadline(const CallDeadline &) = delete;
+        CallDeadline &operator=(const CallDeadline &) = delete;
+
+    private:
+        AdoConnection *m_connection; // null when a deadline outside this one already runs
+    };
+    // How long the next statement may run: its own limit, or what is left of the call's.
+    std::chrono::milliseconds watchLimit(std::chrono::seconds limit) const;
 
     // Runs one statement that returns nothing, such as the session settings.
     void execute(const QString &sql);
@@ -155,7 +184,9 @@ private:
     void prepareCancel();
     void rememberFile();
     void applyWaitLimit();
-    void runTransactionStep(DatabaseEngine::TransactionStep step, bool (QSqlDatabase::*call)());
+    // Both return true when the watch cut the statement short, though it may have succeeded.
+    bool runStatement(const QString &sql, std::chrono::milliseconds limit);
+    bool runTransactionStep(DatabaseEngine::TransactionStep step, bool (QSqlDatabase::*call)());
 
     QString m_defaultProvider;
     QString m_connectionString;
@@ -168,12 +199,16 @@ private:
     QString m_sqlitePath;
     std::optional<FileIdentity> m_file;
     std::chrono::seconds m_waitLimit = DefaultWaitLimit;
+    std::optional<std::chrono::steady_clock::time_point> m_callStart;
+    int m_serverCount = 1;
     bool m_createMissingFile = false;
+    bool m_createdFile = false;
     bool m_embeddedDefault = false;
     bool m_wanted = false;
     bool m_lost = false;
     bool m_inTransaction = false;
     bool m_committed = false;
+    bool m_unreplicated = false;
     std::atomic<quint64> m_sessionsOpened {0};
     QList<AdoStatement *> m_statements;
     std::unordered_map<QString, QSqlQuery> m_prepared;

@@ -179,7 +179,7 @@ QSqlQuery &AdoStatement::run(bool forwardOnly)
     QSqlDatabase db = m_connection.database();
     const std::chrono::seconds limit = m_timeout.count() > 0 ? m_timeout : m_connection.waitLimit();
     m_connection.settleCancel();
-    QueryWatchdog::Watch watch(&m_connection.watchdog(), limit);
+    QueryWatchdog::Watch watch(&m_connection.watchdog(), m_connection.watchLimit(limit));
     if (!m_query || m_preparedFor != db.connectionName()) {
         m_query = m_connection.takePrepared(db.connectionName(), m_positionalSql);
         if (m_query && m_query->isForwardOnly() != forwardOnly)
@@ -248,6 +248,15 @@ int AdoCommand::execute()
     const int rows = query.numRowsAffected();
     query.finish();
     return rows;
+}
+
+QVariant queryValue(AdoConnection &connection, const QString &sql)
+{
+    AdoQuery query(connection, sql);
+    query.open();
+    QVariant value = query.cursor().next() ? query.cursor().value(0) : QVariant();
+    query.close();
+    return value;
 }
 
 } // namespace juntamesa

@@ -98,6 +98,9 @@ public:
     int execute();
 };
 
+// The first value of the first row of a query that takes no parameters; null without a row.
+QVariant queryValue(AdoConnection &connection, const QString &sql);
+
 // Splits ":NAME" placeholders out of a statement, leaving '?' in their place. Quoted text,
 // quoted identifiers, comments and "::" casts are left alone.
 struct PositionalStatement

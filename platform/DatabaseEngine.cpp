@@ -1,10 +1,13 @@
 #include "platform/DatabaseEngine.h"
 
+#include "platform/AdoConnection.h"
 #include "platform/OracleEngine.h"
 #include "platform/PostgresEngine.h"
 #include "platform/SqlServerEngine.h"
 #include "platform/SqliteEngine.h"
 
+#include <QSqlDatabase>
+#include <QSqlRecord>
 #include <span>
 
 namespace juntamesa {
@@ -63,6 +66,20 @@ const DatabaseEngine &DatabaseEngine::of(Dialect dialect)
             return *engine;
     }
     return otherEngine();
+}
+
+bool DatabaseEngine::hasColumn(AdoConnection &connection, const QString &table,
+                               const QString &column) const
+{
+    const QSqlDatabase db = connection.database();
+    return db.record(table).contains(column) || db.record(table.toLower()).contains(column);
+}
+
+Durability DatabaseEngine::durability(AdoConnection & /*connection*/) const
+{
+    return {{},
+            {QStringLiteral("não se sabe verificar a durabilidade das gravações no motor %1")
+                 .arg(name())}};
 }
 
 } // namespace juntamesa

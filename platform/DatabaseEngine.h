@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 class QSqlDatabase;
@@ -12,6 +13,15 @@ class QSqlDatabase;
 namespace juntamesa {
 
 class AdoConnection;
+
+// What an engine tells of how a reported write survives the loss of a machine: facts for the
+// report, each "name: value", and the reasons, in Portuguese, that a write reported as done can
+// still be lost (none when it cannot).
+struct Durability
+{
+    QStringList facts;
+    QStringList risks;
+};
 
 // Everything the system does differently on one database engine, behind one object per engine:
 // how a write transaction begins, how a session is readied, the session's wait limits, the case
@@ -64,6 +74,9 @@ public:
     virtual QString transactionStatement(TransactionStep /*step*/) const { return {}; }
     // Readies a session just made, after its wait limits are set.
     virtual void setUpSession(AdoConnection & /*connection*/) const { }
+    // Takes the server's notices of a session just opened into the developer log, and tells the
+    // connection those it acts on; the drivers that keep them to themselves need nothing.
+    virtual void receiveNotices(AdoConnection & /*connection*/) const { }
     // True when the database is a file of the terminal's own, made on first use: its schema is
     // created by the first session that finds it missing.
     virtual bool embedded() const { return false; }
@@ -77,6 +90,19 @@ public:
     // True when the server ended the session while it was idle; the engines that cannot tell
     // without using the session find out at its next statement.
     virtual bool sessionEnded(const QSqlDatabase & /*db*/) const { return false; }
+    // True when the table has the column, whatever the case the engine keeps names in; the
+    // look-up waits for no lock another session holds on the table.
+    virtual bool hasColumn(AdoConnection &connection, const QString &table,
+                           const QString &column) const;
+    // True when a commit may wait for a standby to confirm it, so that one cut short by its limit
+    // can be on the primary alone.
+    virtual bool commitsWaitForStandbys() const { return false; }
+    // Reads the settings that decide whether a committed write survives the loss of the machine
+    // it was written on (or of the primary, where a standby takes over).
+    virtual Durability durability(AdoConnection &connection) const;
+    // A value that changes whenever a table, column or index is added; null where the engine
+    // cannot tell.
+    virtual QVariant schemaVersion(AdoConnection & /*connection*/) const { return {}; }
     // The name of the engine's schema script, db/schema.NAME.sql; empty when this system creates
     // no schema on the engine (the point-of-sale's own scripts do).
     virtual QString schemaName() const { return {}; }

@@ -57,7 +57,8 @@ Fault sqlStateFault(const QString &state)
         {"57014", Fault::Locked},           {"40P01", Fault::Locked},
         {"28P01", Fault::PasswordRefused},  {"28000", Fault::PasswordRefused},
         {"42501", Fault::PermissionDenied}, {"57P01", Fault::ServerGone},
-        {"57P02", Fault::ServerGone},       {"57P03", Fault::Unreachable},
+        {"23503", Fault::ParentGone},       {"57P02", Fault::ServerGone},
+        {"57P03", Fault::Unreachable},
     };
     for (const auto &entry : codes) {
         if (state == QLatin1String(entry.code))
@@ -98,6 +99,7 @@ Fault textFault(const QString &text)
         {"malformed", Fault::Damaged},
         {"not a database", Fault::Damaged},
         {"database is locked", Fault::Locked},
+        {"foreign key", Fault::ParentGone},
         {"lock timeout", Fault::Locked},
         {"statement timeout", Fault::Locked},
         {"canceling statement", Fault::Locked},
@@ -164,6 +166,18 @@ QString whatHappened(Fault fault, const QString &database, int waitLimit)
     case Fault::FileMissing:
         return QStringLiteral("O arquivo do banco de dados não existe: %1. Confira o caminho em "
                               "Data Source na conexão do terminal.")
+            .arg(database);
+    case Fault::NotReplicated:
+        return QStringLiteral("O servidor principal do banco de dados (%1) gravou a operação, mas "
+                              "o servidor de reserva não confirmou a cópia dentro do tempo limite "
+                              "de %2 s: ela pode estar gravada só no servidor principal e se "
+                              "perderia com ele. Confira as mesas e peça ao suporte que verifique "
+                              "o servidor de reserva.")
+            .arg(database)
+            .arg(waitLimit);
+    case Fault::ParentGone:
+        return QStringLiteral("Outro terminal removeu ou mudou um registro de que esta operação "
+                              "depende (%1). Confira as mesas e tente de novo.")
             .arg(database);
     case Fault::Other:
         break;

@@ -24,6 +24,8 @@ enum class Fault {
     PermissionDenied,
     FileReplaced,
     FileMissing,
+    NotReplicated, // committed on the primary, but its synchronous standby never confirmed it
+    ParentGone, // a row the write refers to was removed by another session (a foreign key)
 };
 
 // A failure reported by the database layer: the connection, a statement or a transaction.

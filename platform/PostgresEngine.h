@@ -20,10 +20,16 @@ public:
     ChangeSignal changeSignal() const override { return ChangeSignal::Notifications; }
     QStringList waitLimitStatements(int seconds) const override;
     void setUpSession(AdoConnection &connection) const override;
+    void receiveNotices(AdoConnection &connection) const override;
     bool lowerCaseNames() const override { return true; }
     bool readsWholeResults() const override { return true; }
     NativeCancel nativeCancel(const QSqlDatabase &db) const override;
     bool sessionEnded(const QSqlDatabase &db) const override;
+    bool commitsWaitForStandbys() const override { return true; }
+    Durability durability(AdoConnection &connection) const override;
+    QVariant schemaVersion(AdoConnection &connection) const override;
+    bool hasColumn(AdoConnection &connection, const QString &table,
+                   const QString &column) const override;
     QString schemaName() const override { return QStringLiteral("postgresql"); }
 
     // libpq, under Qt's driver and under psqlODBC alike, uses OpenSSL on the thread that

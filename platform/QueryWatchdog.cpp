@@ -28,7 +28,7 @@ void QueryWatchdog::setAbandon(Action abandon)
 // Statements follow each other quickly; the thread is woken only when the new deadline comes
 // before the one it sleeps until (none, when idle). Otherwise it wakes at its own deadline and
 // then looks at the current one.
-void QueryWatchdog::arm(std::chrono::seconds limit)
+void QueryWatchdog::arm(std::chrono::milliseconds limit)
 {
     bool wake = false;
     {
@@ -83,7 +83,7 @@ void QueryWatchdog::act()
     }
 }
 
-QueryWatchdog::Watch::Watch(QueryWatchdog *watchdog, std::chrono::seconds limit)
+QueryWatchdog::Watch::Watch(QueryWatchdog *watchdog, std::chrono::milliseconds limit)
     : m_watchdog(watchdog && watchdog->canCancel() && limit.count() > 0 ? watchdog : nullptr)
 {
     if (m_watchdog)

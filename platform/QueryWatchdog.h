@@ -34,7 +34,7 @@ public:
     class Watch
     {
     public:
-        Watch(QueryWatchdog *watchdog, std::chrono::seconds limit);
+        Watch(QueryWatchdog *watchdog, std::chrono::milliseconds limit);
         ~Watch();
         Watch(const Watch &) = delete;
         Watch &operator=(const Watch &) = delete;
@@ -50,7 +50,7 @@ private:
     using Clock = std::chrono::steady_clock;
     enum class Stage { Idle, Cancel, Abandon };
 
-    void arm(std::chrono::seconds limit);
+    void arm(std::chrono::milliseconds limit);
     void disarm();
     void run();
     void act(); // with the mutex held

@@ -1,6 +1,7 @@
 #include "platform/SqliteEngine.h"
 
 #include "platform/AdoConnection.h"
+#include "platform/AdoStatement.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -69,6 +70,40 @@ void SqliteEngine::setUpSession(AdoConnection &connection) const
     useWriteAheadLog(connection);
     connection.execute(QStringLiteral("PRAGMA synchronous = FULL"));
     connection.execute(QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
+// A write-ahead log synced at every commit (FULL or EXTRA) keeps what was reported through a
+// power loss; the file is on the terminal's own disk.
+Durability SqliteEngine::durability(AdoConnection &connection) const
+{
+    static const char *const levels[] = {"OFF", "NORMAL", "FULL", "EXTRA"};
+    const QString journal
+        = queryValue(connection, QStringLiteral("PRAGMA journal_mode")).toString();
+    const int synchronous = queryValue(connection, QStringLiteral("PRAGMA synchronous")).toInt();
+    const QString level = synchronous >= 0 && synchronous <= 3
+        ? QString::fromLatin1(levels[synchronous])
+        : QString::number(synchronous);
+    Durability result {
+        {QStringLiteral("motor: SQLite %1")
+             .arg(queryValue(connection, QStringLiteral("SELECT sqlite_version()")).toString()),
+         QStringLiteral("journal_mode: %1").arg(journal),
+         QStringLiteral("synchronous: %1").arg(level)},
+        {}};
+    if (synchronous < 2)
+        result.risks << QStringLiteral("synchronous = %1: uma queda de energia pode perder o que "
+                                       "foi informado como gravado")
+                            .arg(level);
+    if (journal.compare(QStringLiteral("off"), Qt::CaseInsensitive) == 0
+        || journal.compare(QStringLiteral("memory"), Qt::CaseInsensitive) == 0)
+        result.risks << QStringLiteral("journal_mode = %1: uma queda no meio de uma gravação pode "
+                                       "danificar o banco")
+                            .arg(journal);
+    return result;
+}
+
+QVariant SqliteEngine::schemaVersion(AdoConnection &connection) const
+{
+    return queryValue(connection, QStringLiteral("PRAGMA schema_version"));
 }
 
 DatabaseEngine::NativeCancel SqliteEngine::nativeCancel(const QSqlDatabase &db) const

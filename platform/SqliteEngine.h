@@ -22,6 +22,8 @@ public:
     void setUpSession(AdoConnection &connection) const override;
     bool embedded() const override { return true; }
     NativeCancel nativeCancel(const QSqlDatabase &db) const override;
+    Durability durability(AdoConnection &connection) const override;
+    QVariant schemaVersion(AdoConnection &connection) const override;
     QString schemaName() const override { return QStringLiteral("sqlite"); }
 
 private:

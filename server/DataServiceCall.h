@@ -21,6 +21,7 @@ inline QString unexpectedErrorText()
 template<class Body>
 ResultVariant runOnConnection(TrdmJuntarMesa &module, bool transactional, Body &body) noexcept
 {
+    const AdoConnection::CallDeadline deadline(module.adcJuntarMesa);
     try {
         module.adcJuntarMesa.reconnectIfBroken();
         return body(module);

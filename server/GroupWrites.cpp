@@ -9,7 +9,6 @@
 
 #include <QMap>
 #include <QSet>
-#include <QSqlRecord>
 
 namespace juntamesa {
 
@@ -139,8 +138,7 @@ QString missingIndexText(const QString &why)
 
 bool hasOperationColumn(AdoConnection &connection, const QString &table)
 {
-    return connection.database().record(table).contains(OperationColumn)
-        || connection.database().record(table.toLower()).contains(OperationColumn.toLower());
+    return connection.hasColumn(table, OperationColumn);
 }
 
 } // namespace

@@ -43,8 +43,18 @@ void addTables(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJ
 {
     if (!groupExists(dm, CDFILIAL, CDLOJA, result.NRJUNMESA))
         refuseMissingGroup(result.NRJUNMESA, NRMESA);
-    result.grouped
-        = insertListedTables(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, NRMESA, operationId);
+    try {
+        result.grouped
+            = insertListedTables(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, NRMESA, operationId);
+    } catch (const DatabaseError &e) {
+        // The group was there when looked at: an undo committed since.
+        if (e.fault() != Fault::ParentGone)
+            throw;
+        throw DatabaseError(
+            QStringLiteral("O agrupamento %1 foi desfeito por outro terminal; nada foi gravado.")
+                .arg(result.NRJUNMESA),
+            e.nativeCode(), e.fault());
+    }
     result.leftOut = leftOutTables(dm, CDFILIAL, CDLOJA, NRMESA, result.grouped);
     if (result.grouped.isEmpty())
         refuseEmptyAddition(result.NRJUNMESA, result.leftOut);

@@ -77,7 +77,8 @@ QString dataServiceErrorText(const std::exception_ptr &error, const AdoConnectio
         return text
             + QStringLiteral(" A confirmação da gravação não chegou: confira as mesas antes de "
                              "tentar de novo.");
-    if (!writes || connection.lastTransactionCommitted())
+    if (!writes || connection.lastTransactionCommitted()
+        || text.endsWith(NothingWritten, Qt::CaseInsensitive))
         return text;
     if (text.endsWith(u'.') || text.endsWith(u')'))
         text += u' ';

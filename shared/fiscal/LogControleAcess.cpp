@@ -228,9 +228,7 @@ AuditOutbox outbox()
 
 bool hasOperationColumn(AdoConnection &connection, const QString &table)
 {
-    const QSqlDatabase db = connection.database();
-    return db.record(table).contains(QStringLiteral("OPERATIONID"))
-        || db.record(table.toLower()).contains(QStringLiteral("operationid"));
+    return connection.hasColumn(table, QStringLiteral("OPERATIONID"));
 }
 
 // The tables the entry's group write grouped; nothing when the database keeps no operation ids.

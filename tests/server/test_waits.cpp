@@ -5,9 +5,11 @@
 #include "PacketText.h"
 #include "StoreBuilder.h"
 #include "platform/AdoStatement.h"
+#include "platform/DatabaseError.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <csignal>
 #include <functional>
@@ -27,14 +29,15 @@ QString textOf(const ResultVariant &result)
     return isErrorText(result) ? std::get<QString>(result) : QString();
 }
 
-// The data module of a terminal whose wait limit is one second.
+// The data module of a terminal whose wait limit is short, connected at once.
 class ShortLimit
 {
 public:
-    explicit ShortLimit(TestDatabase &db)
+    explicit ShortLimit(TestDatabase &db, int seconds = 1)
     {
-        qputenv("JUNTAMESA_CONEXAO",
-                (db.connectionString() + QStringLiteral(";Command Timeout=1")).toUtf8());
+        qputenv(
+            "JUNTAMESA_CONEXAO",
+            (db.connectionString() + QStringLiteral(";Command Timeout=%1").arg(seconds)).toUtf8());
         rdmJuntarMesa = &m_module;
         m_module.adcJuntarMesa.setConnected(true);
     }
@@ -119,6 +122,94 @@ TEST_P(Waits, AHeldLockEndsTheCallAtTheLimitAndTheNextCallWorks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Waits, ::testing::ValuesIn(allEngines()), engineName);
+
+struct LockedGroupsCall
+{
+    const char *name;
+    std::function<ResultVariant()> call;
+    bool readsGroups; // false: the call touches no table of the groups and must not wait
+};
+
+const LockedGroupsCall kLockedGroupsCalls[] = {
+    {"group_number", [] { return getNrJuncao(F, L); }, true},
+    {"addition", [] { return setInsereMesa(F, L, QStringLiteral("1"), QStringLiteral("32_")); },
+     true},
+    {"new_group", [] { return setICriaJuncao(F, L, QStringLiteral("02_01_")); }, true},
+    {"tables_only", [] { return getMesas(F, L); }, false},
+};
+
+class OneWait : public ::testing::TestWithParam<Engine>
+{
+};
+
+// A terminal that connects while another holds the groups table: the driver's column look-up at
+// connecting used to wait the limit once, and the statement a second time.
+TEST_P(OneWait, ACallWaitsTheLimitOnceAndACallOffTheLockedTableNotAtAll)
+{
+    constexpr int Limit = 2;
+    for (const LockedGroupsCall &locked : kLockedGroupsCalls) {
+        TestDatabase db(GetParam());
+        JUNTAMESA_SKIP_UNLESS_AVAILABLE(db);
+        StoreBuilder(db)
+            .mesaOcupada(QStringLiteral("01"))
+            .mesaOcupada(QStringLiteral("02"))
+            .mesaOcupada(QStringLiteral("32"))
+            .mesaOcupada(QStringLiteral("31"))
+            .grupo(QStringLiteral("1"), {QStringLiteral("31")});
+        db.execScript({QStringLiteral("BEGIN"),
+                       QStringLiteral("LOCK TABLE JUNCAOMESA IN ACCESS EXCLUSIVE MODE")});
+
+        QElapsedTimer clock;
+        clock.start();
+        ShortLimit terminal(db, Limit);
+        const QString text = textOf(locked.call());
+        const qint64 elapsed = clock.elapsed();
+        db.exec(QStringLiteral("ROLLBACK"));
+
+        if (locked.readsGroups) {
+            EXPECT_TRUE(text.contains(Held)) << locked.name << ": " << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("tempo limite de %1 s").arg(Limit)))
+                << locked.name << ": " << text.toStdString();
+            EXPECT_LT(elapsed, 2 * Limit * 1000) << locked.name << " waited more than once";
+        } else {
+            EXPECT_TRUE(text.isEmpty()) << locked.name << ": " << text.toStdString();
+            EXPECT_LT(elapsed, Limit * 1000) << locked.name << " waited for a table it never reads";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, OneWait, ::testing::Values(Engine::PostgreSQL, Engine::Odbc),
+                         engineName);
+
+// Two statements of one call, each of which alone stays within the limit: the second is cut where
+// the call's limit ends, not a limit after it began.
+TEST(CallDeadline, TheSecondStatementOfACallEndsWhereTheCallsLimitEnds)
+{
+    TestDatabase db(Engine::PostgreSQL);
+    JUNTAMESA_SKIP_UNLESS_AVAILABLE(db);
+    AdoConnection connection(QStringLiteral("PostgreSQL"));
+    connection.setConnectionString(db.connectionString() + QStringLiteral(";Command Timeout=2"));
+    connection.setConnected(true);
+    const QString nap = QStringLiteral("SELECT pg_sleep(1.5)");
+
+    QElapsedTimer clock;
+    clock.start();
+    QString text;
+    {
+        const AdoConnection::CallDeadline deadline(connection);
+        connection.execute(nap);
+        try {
+            connection.execute(nap);
+        } catch (const DatabaseError &e) {
+            text = e.message();
+        }
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("tempo limite de 2 s"))) << text.toStdString();
+    EXPECT_LT(clock.elapsed(), 2900);
+
+    connection.reconnectIfBroken();
+    EXPECT_NO_THROW(connection.execute(nap)) << "a statement outside a call has its own limit";
+}
 
 qint64 backendPid(AdoConnection &connection)
 {
