@@ -125,7 +125,9 @@ TEST_F(Replication, ACommitWhoseStandbyStopsAnsweringEndsAtTheLimitAndSaysToChec
     EXPECT_FALSE(created.err.contains(QStringLiteral("nada foi gravado"), Qt::CaseInsensitive))
         << created.err.toStdString();
     EXPECT_FALSE(created.err.contains(QStringLiteral("WARNING"))) << created.err.toStdString();
-    EXPECT_LT(elapsed, 4000) << "the commit waited past the limit";
+    // The process's start and login come on top of the 2 s limit; a commit left to wait for the
+    // standby would never end.
+    EXPECT_LT(elapsed, 6000) << "the commit waited past the limit";
     EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")), QStringLiteral("1"))
         << "the primary has the grouping";
 }
