@@ -103,13 +103,27 @@ void setPostgreSQL(DriverSettings &settings, const ConnectionString &text, int w
     settings.description = serverDescription(settings.host, port, settings.databaseName);
 }
 
-// ODBC takes the login from its own connection string; the driver manager's login timeout
-// bounds the connection attempt where the driver honours it.
+// ODBC takes the login from its own connection string, written in ODBC's quoting so that the
+// driver manager sees the keys we see: Driver, DSN, FILEDSN and SAVEFILE come only from keys of
+// their own. The driver manager's login timeout bounds the connection attempt where the driver
+// honours it.
 void setOdbc(DriverSettings &settings, const ConnectionString &text, int waitLimit)
 {
     settings.driver = QStringLiteral("QODBC");
-    settings.databaseName
-        = text.toString({QStringLiteral("Provider"), QStringLiteral("Command Timeout")});
+    try {
+        settings.databaseName
+            = text.toOdbcString({QStringLiteral("Provider"), QStringLiteral("Command Timeout")});
+    } catch (const std::invalid_argument &key) {
+        throw DatabaseError(QStringLiteral("A chave %1 não pode ir para o ODBC: ela se repete na "
+                                           "string de conexão ou tem um destes caracteres: "
+                                           "[]{}(),;?*=!@")
+                                .arg(QString::fromStdString(key.what())));
+    }
+    // Qt's ODBC driver puts "FILEDSN=" before a string that holds ".dsn" anywhere.
+    if (settings.databaseName.contains(QStringLiteral(".dsn"), Qt::CaseInsensitive))
+        throw DatabaseError(QStringLiteral("A string de conexão ODBC não pode conter \".dsn\": o "
+                                           "driver ODBC a leria como o nome de um arquivo "
+                                           "FILEDSN."));
     settings.user.clear();
     settings.password.clear();
     settings.options
