@@ -135,6 +135,23 @@ void setOdbc(DriverSettings &settings, const ConnectionString &text, int waitLim
         : QStringLiteral("fonte de dados ODBC ") + dsn;
 }
 
+// Data Source is a plain path wherever it is opened (SQLite is given a URI of our own making),
+// so a "file:" URI, which SQLite would read one way and a path another, is refused.
+QString sqlitePathOf(const ConnectionString &text)
+{
+    const QString path = firstOf(text, {u"Data Source", u"Database"}).trimmed();
+    if (path.isEmpty())
+        throw DatabaseError(QStringLiteral("A string de conexão do SQLite não tem Data Source: "
+                                           "informe o caminho do arquivo do banco de dados."));
+    if (path.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+        throw DatabaseError(QStringLiteral("Data Source do SQLite é o caminho de um arquivo, não "
+                                           "uma URI file: (%1).")
+                                .arg(path));
+    if (path.contains(QChar(0)))
+        throw DatabaseError(QStringLiteral("O caminho em Data Source tem um caractere NUL."));
+    return QFileInfo(path).absoluteFilePath();
+}
+
 DriverSettings settingsFor(const ConnectionString &text, const QString &provider, int waitLimit)
 {
     DriverSettings settings;
@@ -142,9 +159,8 @@ DriverSettings settingsFor(const ConnectionString &text, const QString &provider
     settings.password = firstOf(text, {u"Password", u"PWD"});
     if (isOneOf(provider, {u"SQLite"})) {
         settings.driver = QStringLiteral("QSQLITE");
-        settings.databaseName = firstOf(text, {u"Data Source", u"Database"});
-        settings.description
-            = QStringLiteral("arquivo ") + QFileInfo(settings.databaseName).absoluteFilePath();
+        settings.databaseName = sqlitePathOf(text);
+        settings.description = QStringLiteral("arquivo ") + settings.databaseName;
     } else if (isOneOf(provider, {u"PostgreSQL", u"PgOleDb", u"Npgsql"})) {
         setPostgreSQL(settings, text, waitLimit);
     } else if (isOneOf(provider, {u"MSDASQL"})) {
@@ -184,11 +200,11 @@ bool isSessionFault(Fault fault)
     }
 }
 
-// SQLite opens the path read-write without creating it when asked through a URI.
-QString sqliteUri(const QString &path)
+// SQLite opens the path read-write, creating it only when asked, through a URI.
+QString sqliteUri(const QString &path, bool create)
 {
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-        + QStringLiteral("?mode=rw");
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+        + (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
 }
 
 } // namespace
@@ -275,14 +291,16 @@ void AdoConnection::open()
             QStringLiteral("O driver %1 do provedor %2 não está instalado neste terminal.")
                 .arg(settings.driver, provider));
     }
-    m_sqlitePath = settings.driver == QStringLiteral("QSQLITE")
-        ? QFileInfo(settings.databaseName).absoluteFilePath()
-        : QString();
-    if (!m_sqlitePath.isEmpty() && !m_createMissingFile && !m_embeddedDefault) {
-        if (!QFileInfo::exists(m_sqlitePath))
+    m_sqlitePath = settings.driver == QStringLiteral("QSQLITE") ? settings.databaseName : QString();
+    m_mayWriteSchema = m_createMissingFile;
+    if (!m_sqlitePath.isEmpty()) {
+        const bool exists = QFileInfo::exists(m_sqlitePath);
+        const bool create = m_createMissingFile || m_embeddedDefault;
+        if (!exists && !create)
             throw DatabaseError(staffText(Fault::FileMissing, m_sqlitePath, {}), {},
                                 Fault::FileMissing);
-        settings.databaseName = sqliteUri(m_sqlitePath);
+        m_mayWriteSchema = m_createMissingFile || !exists;
+        settings.databaseName = sqliteUri(m_sqlitePath, create);
         settings.options = QStringLiteral("QSQLITE_OPEN_URI");
     }
     m_name = nextConnectionName();
@@ -441,9 +459,15 @@ void AdoConnection::checkSameFile()
     {
     };
     const bool exists = ::stat(QFile::encodeName(m_sqlitePath).constData(), &file) == 0;
-    if (exists && quint64(file.st_dev) == m_file->device && quint64(file.st_ino) == m_file->inode)
+    const bool same
+        = exists && quint64(file.st_dev) == m_file->device && quint64(file.st_ino) == m_file->inode;
+    if (same && file.st_size > 0)
         return;
     close();
+    // Truncated under this connection: its pages are gone, and no schema may be written anew.
+    if (same)
+        throw DatabaseError(staffText(Fault::NotADatabase, m_description, {}), {},
+                            Fault::NotADatabase);
     const Fault fault = exists ? Fault::FileReplaced : Fault::FileMissing;
     throw DatabaseError(
         staffText(fault, exists ? QStringLiteral("arquivo ") + m_sqlitePath : m_sqlitePath, {}), {},

@@ -55,6 +55,10 @@ public:
     // "juntamesa db init", or for the embedded default); otherwise connecting fails with a text
     // naming the path.
     void setCreateMissingFile(bool create) { m_createMissingFile = create; }
+    // True when this session may write the schema into a database without one: "juntamesa db
+    // init" and "db demo", or the embedded default's file made by this connection. Any other
+    // SQLite file without our tables is refused as no database of ours.
+    bool mayWriteSchema() const { return m_mayWriteSchema; }
 
     // Run before every connection attempt and after every successful one.
     void setBeforeConnect(Handler handler) { m_beforeConnect = std::move(handler); }
@@ -107,7 +111,8 @@ public:
     // Runs one statement that returns nothing, such as the session settings.
     void execute(const QString &sql);
 
-    // Refuses to write into a SQLite file that is no longer the one the path names.
+    // Refuses to write into a SQLite file that is no longer the one the path names, or that was
+    // truncated to nothing under the connection.
     void checkSameFile();
     // Waits until a cancel sent for an earlier statement has reached the server, so that it
     // cannot cancel the next one; run before every statement.
@@ -169,6 +174,7 @@ private:
     std::optional<FileIdentity> m_file;
     std::chrono::seconds m_waitLimit = DefaultWaitLimit;
     bool m_createMissingFile = false;
+    bool m_mayWriteSchema = false;
     bool m_embeddedDefault = false;
     bool m_wanted = false;
     bool m_lost = false;

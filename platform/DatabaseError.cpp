@@ -30,8 +30,9 @@ Fault sqliteFault(int code)
     case IoErr:
         return Fault::IoError;
     case Corrupt:
-    case NotADb:
         return Fault::Damaged;
+    case NotADb:
+        return Fault::NotADatabase;
     case Full:
         return Fault::DiskFull;
     case CantOpen: // the file exists, as connecting checks: its folder or mode forbids writing
@@ -164,6 +165,12 @@ QString whatHappened(Fault fault, const QString &database, int waitLimit)
     case Fault::FileMissing:
         return QStringLiteral("O arquivo do banco de dados não existe: %1. Confira o caminho em "
                               "Data Source na conexão do terminal.")
+            .arg(database);
+    case Fault::NotADatabase:
+        return QStringLiteral("O %1 não é um banco de dados do agrupamento de mesas (está vazio "
+                              "ou é de outro programa) e ficou como estava. Confira o "
+                              "caminho em Data Source na conexão do terminal; só \"juntamesa db "
+                              "init\" cria um banco novo.")
             .arg(database);
     case Fault::Other:
         break;

@@ -24,6 +24,7 @@ enum class Fault {
     PermissionDenied,
     FileReplaced,
     FileMissing,
+    NotADatabase, // a SQLite file that holds no store of ours: empty, or another program's
 };
 
 // A failure reported by the database layer: the connection, a statement or a transaction.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace juntamesa {
+
+// A file the module reads whole (the connection file, a data packet), opened without blocking
+// and refused at once unless it is a regular file, so that a FIFO, a device or a folder in its
+// place never holds the caller nor stands for an empty file.
+struct RegularFileRead
+{
+    enum class Outcome { Read, Missing, Refused };
+    Outcome outcome = Outcome::Read;
+    QByteArray bytes; // at most limit + 1 bytes, so that a file over the limit is told apart
+    QString reason; // why it was refused, for staff
+};
+
+RegularFileRead readRegularFile(const QString &path, qsizetype limit);
+
+} // namespace juntamesa
