@@ -54,17 +54,22 @@ bool isOneOf(const QString &provider, std::initializer_list<QStringView> names)
     return false;
 }
 
-int positiveNumber(const ConnectionString &text, QStringView key, int fallback)
+// A day at the most: the engines take the limit in milliseconds, in an int.
+constexpr int kMostSeconds = 86400;
+
+int secondsOf(const ConnectionString &text, QStringView key, int fallback)
 {
     const auto value = text.value(key);
     if (!value)
         return fallback;
     bool ok = false;
     const int number = value->trimmed().toInt(&ok);
-    if (!ok || number <= 0)
+    if (!ok || number <= 0 || number > kMostSeconds)
         throw DatabaseError(QStringLiteral("O valor de %1 na string de conexão deve ser um número "
-                                           "inteiro de segundos maior que zero: %2")
-                                .arg(key.toString(), *value));
+                                           "inteiro de segundos de 1 a %2: %3")
+                                .arg(key.toString())
+                                .arg(kMostSeconds)
+                                .arg(*value));
     return number;
 }
 
@@ -97,8 +102,7 @@ void setPostgreSQL(DriverSettings &settings, const ConnectionString &text, int w
     settings.port = server.port;
     settings.databaseName = firstOf(text, {u"Database", u"Initial Catalog"});
     const QString port = firstOf(text, {u"Port"});
-    settings.options
-        = postgresOptions(positiveNumber(text, u"Connect Timeout", waitLimit), waitLimit)
+    settings.options = postgresOptions(secondsOf(text, u"Connect Timeout", waitLimit), waitLimit)
         + server.options;
     settings.description = serverDescription(settings.host, port, settings.databaseName);
 }
@@ -282,8 +286,8 @@ void AdoConnection::open()
         throw DatabaseError(QStringLiteral("String de conexão inválida."));
     }
     const QString provider = text.valueOr(u"Provider", m_defaultProvider);
-    m_waitLimit = std::chrono::seconds(
-        positiveNumber(text, u"Command Timeout", int(DefaultWaitLimit.count())));
+    m_waitLimit
+        = std::chrono::seconds(secondsOf(text, u"Command Timeout", int(DefaultWaitLimit.count())));
     DriverSettings settings = settingsFor(text, provider, int(m_waitLimit.count()));
     m_description = settings.description;
     if (!QSqlDatabase::isDriverAvailable(settings.driver)) {

@@ -265,3 +265,38 @@ TEST_F(StoreFiles, APacketFifoIsRefusedAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+// A limit the engines cannot take (seconds × 1000 past an int) is refused before any connection
+// is tried, with a text naming the key and the range.
+TEST(WaitLimits, OutOfRangeIsRefusedNamingTheKeyAndTheRange)
+{
+    const QString sqlite = QStringLiteral("Provider=SQLite;Data Source=/nao/existe.db;");
+    const QString postgres = QStringLiteral("Provider=PostgreSQL;Host=127.0.0.1;Port=1;");
+    const struct
+    {
+        QString connection;
+        const char *key;
+    } cases[] = {
+        {sqlite + QStringLiteral("Command Timeout=0"), "Command Timeout"},
+        {sqlite + QStringLiteral("Command Timeout=-5"), "Command Timeout"},
+        {sqlite + QStringLiteral("Command Timeout=86401"), "Command Timeout"},
+        {sqlite + QStringLiteral("Command Timeout=2147484"), "Command Timeout"},
+        {sqlite + QStringLiteral("Command Timeout=4294968"), "Command Timeout"},
+        {sqlite + QStringLiteral("Command Timeout=dez"), "Command Timeout"},
+        {postgres + QStringLiteral("Connect Timeout=4294968"), "Connect Timeout"},
+    };
+    for (const auto &each : cases) {
+        SCOPED_TRACE(each.connection.toStdString());
+        const Outcome outcome = runCli({kRead, kF, kL}, each.connection);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.err.contains(
+            QStringLiteral("%1 na string de conexão").arg(QLatin1String(each.key))))
+            << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.contains(QStringLiteral("de 1 a 86400")))
+            << outcome.err.toStdString();
+    }
+}
+
+} // namespace
