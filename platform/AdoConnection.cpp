@@ -13,11 +13,13 @@
 #include <QUrl>
 #include <atomic>
 #include <condition_variable>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace juntamesa {
 
@@ -204,6 +206,16 @@ bool isSessionFault(Fault fault)
     }
 }
 
+// A store made here is readable by its owner only, whatever the umask; SQLite gives its
+// journal, write-ahead log and shared memory the file's own mode.
+void createPrivateFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
 // SQLite opens the path read-write, creating it only when asked, through a URI.
 QString sqliteUri(const QString &path, bool create)
 {
@@ -304,6 +316,8 @@ void AdoConnection::open()
             throw DatabaseError(staffText(Fault::FileMissing, m_sqlitePath, {}), {},
                                 Fault::FileMissing);
         m_mayWriteSchema = m_createMissingFile || !exists;
+        if (!exists)
+            createPrivateFile(m_sqlitePath);
         settings.databaseName = sqliteUri(m_sqlitePath, create);
         settings.options = QStringLiteral("QSQLITE_OPEN_URI");
     }

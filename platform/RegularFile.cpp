@@ -1,6 +1,8 @@
 #include "platform/RegularFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -86,6 +88,17 @@ RegularFileRead readRegularFile(const QString &path, qsizetype limit)
         result = readOpen(fd, qsizetype(file.st_size), limit);
     ::close(fd);
     return result;
+}
+
+bool makePrivatePath(const QString &path)
+{
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo(absolute).isDir())
+        return true;
+    const QString parent = QFileInfo(absolute).path();
+    if (parent != absolute && !makePrivatePath(parent))
+        return false;
+    return ::mkdir(QFile::encodeName(absolute).constData(), 0700) == 0 || errno == EEXIST;
 }
 
 } // namespace juntamesa

@@ -18,4 +18,8 @@ struct RegularFileRead
 
 RegularFileRead readRegularFile(const QString &path, qsizetype limit);
 
+// Makes the folders of path that are missing, each readable by its owner only (0700) whatever
+// the umask; folders already there keep their mode. False when one could not be made.
+bool makePrivatePath(const QString &path);
+
 } // namespace juntamesa

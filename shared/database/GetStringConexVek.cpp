@@ -86,7 +86,7 @@ QString defaultConnectionString()
     if (folder.isEmpty())
         folder = QDir::homePath();
     const QString directory = QDir(folder).filePath(QStringLiteral("juntamesa"));
-    QDir().mkpath(directory);
+    makePrivatePath(directory);
     return QStringLiteral("Provider=SQLite;Data Source=")
         + QDir(directory).filePath(QStringLiteral("juntamesa.db"));
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -147,6 +148,30 @@ TEST_F(Installation, WithoutAFileTheEmbeddedDefaultIsUsed)
     EXPECT_TRUE(QFile::exists(embeddedStore()));
 }
 
+mode_t modeOf(const QString &path)
+{
+    struct stat file
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &file) == 0 ? file.st_mode & 07777 : 0;
+}
+
+// Under the usual umask the embedded store and its folder are the owner's only.
+TEST_F(Installation, TheEmbeddedStoreIsTheOwnersOnly)
+{
+    const mode_t old = ::umask(022);
+    const Outcome read = run({QStringLiteral("--format"), QStringLiteral("table"), kRead, kF, kL});
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    ::umask(old);
+    const QString folder = QFileInfo(embeddedStore()).path();
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(embeddedStore()), 0600u);
+    for (const char *suffix : {"-wal", "-shm"}) {
+        const QString beside = embeddedStore() + QLatin1String(suffix);
+        EXPECT_TRUE(!QFile::exists(beside) || modeOf(beside) == 0600u) << suffix;
+    }
+}
+
 class StoreFiles : public ::testing::Test
 {
 protected:
@@ -213,9 +238,16 @@ TEST_F(StoreFiles, AFileThatIsNoStoreOfOursIsRefusedAndLeftUntouched)
     }
 }
 
-// "db init" is the one that writes a schema into a file that has none.
+// "db init" is the one that writes a schema into a file that has none, and a store it makes is
+// its owner's only.
 TEST_F(StoreFiles, DbInitMakesAnEmptyFileAStore)
 {
+    const mode_t old = ::umask(022);
+    const QString made = path(QStringLiteral("feita.db"));
+    EXPECT_EQ(runCli({QStringLiteral("db"), QStringLiteral("init")}, sqlite(made)).exitCode, 0);
+    ::umask(old);
+    EXPECT_EQ(modeOf(made), 0600u);
+
     const QString file = path(QStringLiteral("nova.db"));
     writeFile(file, {});
     EXPECT_EQ(runCli({QStringLiteral("db"), QStringLiteral("init")}, sqlite(file)).exitCode, 0);
