@@ -42,6 +42,16 @@ bool sameName(QStringView a, QStringView b)
     throwInvalidPacketFile(source, reason);
 }
 
+// The binary form's text has one byte a letter: a code page of more (UTF-16, UTF-32, Shift_JIS)
+// would read its bytes in pairs or fours as letters of another script.
+bool isSingleByte(const CodePage &codePage)
+{
+    QByteArray everyByte(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        everyByte[i] = char(i);
+    return codePage.decode(everyByte).size() == everyByte.size();
+}
+
 // An empty name is the default, Windows-1252 or JUNTAMESA_CODE_PAGE.
 CodePage binaryCodePage(const QString &name)
 {
@@ -49,6 +59,11 @@ CodePage binaryCodePage(const QString &name)
     if (!codePage.isValid())
         throw DatabaseError(
             QStringLiteral("Página de código desconhecida: %1").arg(codePage.name()));
+    if (!isSingleByte(codePage))
+        throw DatabaseError(QStringLiteral("A página de código %1 não tem um byte por letra, como "
+                                           "o texto do arquivo binário; use uma de 8 bits, como "
+                                           "windows-1252 ou windows-1251.")
+                                .arg(codePage.name()));
     return codePage;
 }
 

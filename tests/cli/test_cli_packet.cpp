@@ -103,6 +103,15 @@ TEST_F(CliPacket, TheCodePageCanBeNamed)
     const Outcome western = runCli({QStringLiteral("packet"), path});
     EXPECT_TRUE(western.out.contains(QStringLiteral("NMOPERADOR=\"Àííà\"")))
         << western.out.toStdString();
+    // Code pages of more than one byte a letter would print letters of another script.
+    for (const char *wide : {"UTF-16", "UTF-32", "Shift_JIS"}) {
+        const Outcome refused = runCli({QStringLiteral("packet"), QStringLiteral("--code-page"),
+                                        QString::fromLatin1(wide), path});
+        EXPECT_EQ(refused.exitCode, 1) << wide << ": " << refused.out.toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("não tem um byte por letra"))
+                    && refused.err.contains(QString::fromLatin1(wide)))
+            << refused.err.toStdString();
+    }
 }
 
 TEST_F(CliPacket, AFileItCannotReadExitsOneWithTheReason)
