@@ -21,6 +21,11 @@ enum SqliteCode {
 
 Fault sqliteFault(int code)
 {
+    // SQLITE_IOERR_SHMSIZE: the shared-memory file could not grow, which is a disk without room
+    // for its next 32 KiB.
+    constexpr int IoErrShmSize = 10 | (19 << 8);
+    if (code == IoErrShmSize)
+        return Fault::DiskFull;
     switch (code & 0xff) {
     case Busy:
     case LockedCode:

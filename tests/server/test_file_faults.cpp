@@ -134,6 +134,18 @@ const FileFault kFaults[] = {
      [](SmallFilesystem &fs, const QString &) {
          QFile::remove(fs.path(QStringLiteral("enchimento")));
      }},
+    // 16 KiB left, the screen opened after: SQLite's shared-memory file is what cannot grow.
+    {"disk_nearly_full", true, false, "está cheio",
+     [](SmallFilesystem &fs, const QString &, const QString &) {
+         const QString filler = fs.path(QStringLiteral("enchimento"));
+         fill(filler);
+         return ::truncate(QFile::encodeName(filler).constData(),
+                           QFileInfo(filler).size() - 16 * 1024)
+             == 0;
+     },
+     [](SmallFilesystem &fs, const QString &) {
+         QFile::remove(fs.path(QStringLiteral("enchimento")));
+     }},
     {"read_only_file", false, false, "não aceita gravação",
      [](SmallFilesystem &, const QString &db, const QString &) {
          return geteuid() == 0 ? setImmutable(db, true) : ::chmod(QFile::encodeName(db), 0444) == 0;
