@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
 #include <sys/resource.h>
 
 using namespace juntamesa;
@@ -154,8 +155,13 @@ QByteArray arrayPacket(qint64 elements)
 }
 
 // What RELIABILITY.md states for a packet whose values are one array property, the process
-// included; the old reader took 1 GB for the 16 MiB one.
+// included; the old reader took 1 GB for the 16 MiB one. A sanitizer's shadow memory and
+// quarantine are not the reader's: there only the answers are checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMostResidentKiB = std::numeric_limits<long>::max();
+#else
 constexpr long kMostResidentKiB = 256 * 1024;
+#endif
 
 // The most memory any child of this process has held so far, in KiB.
 long childrenMaxResidentKiB()
