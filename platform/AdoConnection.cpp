@@ -360,13 +360,14 @@ void AdoConnection::open()
     ++m_sessionsOpened;
 }
 
-// The password value of every "Password=..." or "PWD=..." a driver echoes, quoted or not; the
-// same letters elsewhere in the text (a user name, a word) stay as they are.
+// The password value of every "Password=..." or "PWD=..." a driver echoes, quoted or not (a
+// braced one with its doubled "}}", as the ODBC string is written); the same letters elsewhere
+// in the text (a user name, a word) stay as they are.
 QString AdoConnection::withoutPassword(QString text) const
 {
     static const QRegularExpression assignment(
         QStringLiteral(
-            R"((\b(?:password|pwd)\s*=\s*)('(?:[^'\\]|\\.)*'|"[^"]*"|\{[^}]*\}|[^\s;]*))"),
+            R"((\b(?:password|pwd)\s*=\s*)('(?:[^'\\]|\\.)*'|"[^"]*"|\{(?:[^}]|\}\})*\}|[^\s;]*))"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(assignment, QStringLiteral("\\1****"));
     return text;
