@@ -4,17 +4,38 @@
 
 namespace juntamesa::cli {
 
+namespace {
+
+// A control character reaches the terminal as "\xHH" and a backslash as "\\", so that a value
+// can neither move the cursor, retitle the window nor recolour what follows.
+QString printable(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'\\')
+            result += QStringLiteral("\\\\");
+        else if (c.category() == QChar::Other_Control)
+            result += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+        else
+            result += c;
+    }
+    return result;
+}
+
+} // namespace
+
 QString packetTable(const DataPacket &packet)
 {
     QList<QStringList> lines;
     QStringList header;
     for (const FieldDef &field : packet.fields())
-        header.append(field.name);
+        header.append(printable(field.name));
     lines.append(header);
     for (int r = 0; r < packet.rowCount(); ++r) {
         QStringList line;
         for (int c = 0; c < packet.columnCount(); ++c)
-            line.append(fieldText(packet.value(r, c)));
+            line.append(printable(fieldText(packet.value(r, c))));
         lines.append(line);
     }
     QList<qsizetype> widths(packet.columnCount(), 0);

@@ -4,7 +4,8 @@
 
 namespace juntamesa::cli {
 
-// A data packet as aligned columns, for people.
+// A data packet as aligned columns, for people; control characters are shown as "\xHH" and a
+// backslash as "\\".
 QString packetTable(const DataPacket &packet);
 
 } // namespace juntamesa::cli

@@ -15,11 +15,13 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace juntamesa {
 
@@ -57,17 +59,22 @@ bool isOneOf(const QString &provider, std::initializer_list<QStringView> names)
     return false;
 }
 
-int positiveNumber(const ConnectionString &text, QStringView key, int fallback)
+// A day at the most: the engines take the limit in milliseconds, in an int.
+constexpr int kMostSeconds = 86400;
+
+int secondsOf(const ConnectionString &text, QStringView key, int fallback)
 {
     const auto value = text.value(key);
     if (!value)
         return fallback;
     bool ok = false;
     const int number = value->trimmed().toInt(&ok);
-    if (!ok || number <= 0)
+    if (!ok || number <= 0 || number > kMostSeconds)
         throw DatabaseError(QStringLiteral("O valor de %1 na string de conexão deve ser um número "
-                                           "inteiro de segundos maior que zero: %2")
-                                .arg(key.toString(), *value));
+                                           "inteiro de segundos de 1 a %2: %3")
+                                .arg(key.toString())
+                                .arg(kMostSeconds)
+                                .arg(*value));
     return number;
 }
 
@@ -101,19 +108,32 @@ void setPostgreSQL(DriverSettings &settings, const ConnectionString &text, int w
     settings.servers = int(server.host.count(u',')) + 1;
     settings.databaseName = firstOf(text, {u"Database", u"Initial Catalog"});
     const QString port = firstOf(text, {u"Port"});
-    settings.options
-        = postgresOptions(positiveNumber(text, u"Connect Timeout", waitLimit), waitLimit)
+    settings.options = postgresOptions(secondsOf(text, u"Connect Timeout", waitLimit), waitLimit)
         + server.options;
     settings.description = serverDescription(settings.host, port, settings.databaseName);
 }
 
-// ODBC takes the login from its own connection string; the driver manager's login timeout
-// bounds the connection attempt where the driver honours it.
+// ODBC takes the login from its own connection string, written in ODBC's quoting so that the
+// driver manager sees the keys we see: Driver, DSN, FILEDSN and SAVEFILE come only from keys of
+// their own. The driver manager's login timeout bounds the connection attempt where the driver
+// honours it.
 void setOdbc(DriverSettings &settings, const ConnectionString &text, int waitLimit)
 {
     settings.driver = QStringLiteral("QODBC");
-    settings.databaseName
-        = text.toString({QStringLiteral("Provider"), QStringLiteral("Command Timeout")});
+    try {
+        settings.databaseName
+            = text.toOdbcString({QStringLiteral("Provider"), QStringLiteral("Command Timeout")});
+    } catch (const std::invalid_argument &key) {
+        throw DatabaseError(QStringLiteral("A chave %1 não pode ir para o ODBC: ela se repete na "
+                                           "string de conexão ou tem um destes caracteres: "
+                                           "[]{}(),;?*=!@")
+                                .arg(QString::fromStdString(key.what())));
+    }
+    // Qt's ODBC driver puts "FILEDSN=" before a string that holds ".dsn" anywhere.
+    if (settings.databaseName.contains(QStringLiteral(".dsn"), Qt::CaseInsensitive))
+        throw DatabaseError(QStringLiteral("A string de conexão ODBC não pode conter \".dsn\": o "
+                                           "driver ODBC a leria como o nome de um arquivo "
+                                           "FILEDSN."));
     settings.user.clear();
     settings.password.clear();
     settings.options
@@ -125,6 +145,23 @@ void setOdbc(DriverSettings &settings, const ConnectionString &text, int waitLim
         : QStringLiteral("fonte de dados ODBC ") + dsn;
 }
 
+// Data Source is a plain path wherever it is opened (SQLite is given a URI of our own making),
+// so a "file:" URI, which SQLite would read one way and a path another, is refused.
+QString sqlitePathOf(const ConnectionString &text)
+{
+    const QString path = firstOf(text, {u"Data Source", u"Database"}).trimmed();
+    if (path.isEmpty())
+        throw DatabaseError(QStringLiteral("A string de conexão do SQLite não tem Data Source: "
+                                           "informe o caminho do arquivo do banco de dados."));
+    if (path.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+        throw DatabaseError(QStringLiteral("Data Source do SQLite é o caminho de um arquivo, não "
+                                           "uma URI file: (%1).")
+                                .arg(path));
+    if (path.contains(QChar(0)))
+        throw DatabaseError(QStringLiteral("O caminho em Data Source tem um caractere NUL."));
+    return QFileInfo(path).absoluteFilePath();
+}
+
 DriverSettings settingsFor(const ConnectionString &text, const QString &provider, int waitLimit)
 {
     DriverSettings settings;
@@ -132,9 +169,8 @@ DriverSettings settingsFor(const ConnectionString &text, const QString &provider
     settings.password = firstOf(text, {u"Password", u"PWD"});
     if (isOneOf(provider, {u"SQLite"})) {
         settings.driver = QStringLiteral("QSQLITE");
-        settings.databaseName = firstOf(text, {u"Data Source", u"Database"});
-        settings.description
-            = QStringLiteral("arquivo ") + QFileInfo(settings.databaseName).absoluteFilePath();
+        settings.databaseName = sqlitePathOf(text);
+        settings.description = QStringLiteral("arquivo ") + settings.databaseName;
     } else if (isOneOf(provider, {u"PostgreSQL", u"PgOleDb", u"Npgsql"})) {
         setPostgreSQL(settings, text, waitLimit);
     } else if (isOneOf(provider, {u"MSDASQL"})) {
@@ -174,11 +210,21 @@ bool isSessionFault(Fault fault)
     }
 }
 
-// SQLite opens the path read-write without creating it when asked through a URI.
-QString sqliteUri(const QString &path)
+// A store made here is readable by its owner only, whatever the umask; SQLite gives its
+// journal, write-ahead log and shared memory the file's own mode.
+void createPrivateFile(const QString &path)
 {
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-        + QStringLiteral("?mode=rw");
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// SQLite opens the path read-write, creating it only when asked, through a URI.
+QString sqliteUri(const QString &path, bool create)
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)
+        + (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
 }
 
 } // namespace
@@ -282,8 +328,8 @@ void AdoConnection::open()
         throw DatabaseError(QStringLiteral("String de conexão inválida."));
     }
     const QString provider = text.valueOr(u"Provider", m_defaultProvider);
-    m_waitLimit = std::chrono::seconds(
-        positiveNumber(text, u"Command Timeout", int(DefaultWaitLimit.count())));
+    m_waitLimit
+        = std::chrono::seconds(secondsOf(text, u"Command Timeout", int(DefaultWaitLimit.count())));
     DriverSettings settings = settingsFor(text, provider, int(m_waitLimit.count()));
     m_description = settings.description;
     m_serverCount = settings.servers;
@@ -295,12 +341,19 @@ void AdoConnection::open()
     m_sqlitePath = settings.driver == QStringLiteral("QSQLITE")
         ? QFileInfo(settings.databaseName).absoluteFilePath()
         : QString();
-    m_createdFile = !m_sqlitePath.isEmpty() && !QFileInfo::exists(m_sqlitePath);
-    if (!m_sqlitePath.isEmpty() && !m_createMissingFile && !m_embeddedDefault) {
-        if (!QFileInfo::exists(m_sqlitePath))
+    m_mayWriteSchema = m_createMissingFile;
+    m_createdFile = false;
+    if (!m_sqlitePath.isEmpty()) {
+        const bool exists = QFileInfo::exists(m_sqlitePath);
+        const bool create = m_createMissingFile || m_embeddedDefault;
+        m_createdFile = !exists;
+        if (!exists && !create)
             throw DatabaseError(staffText(Fault::FileMissing, m_sqlitePath, {}), {},
                                 Fault::FileMissing);
-        settings.databaseName = sqliteUri(m_sqlitePath);
+        m_mayWriteSchema = m_createMissingFile || !exists;
+        if (!exists)
+            createPrivateFile(m_sqlitePath);
+        settings.databaseName = sqliteUri(m_sqlitePath, create);
         settings.options = QStringLiteral("QSQLITE_OPEN_URI");
     }
     m_name = nextConnectionName();
@@ -343,13 +396,14 @@ void AdoConnection::open()
     ++m_sessionsOpened;
 }
 
-// The password value of every "Password=..." or "PWD=..." a driver echoes, quoted or not; the
-// same letters elsewhere in the text (a user name, a word) stay as they are.
+// The password value of every "Password=..." or "PWD=..." a driver echoes, quoted or not (a
+// braced one with its doubled "}}", as the ODBC string is written); the same letters elsewhere
+// in the text (a user name, a word) stay as they are.
 QString AdoConnection::withoutPassword(QString text) const
 {
     static const QRegularExpression assignment(
         QStringLiteral(
-            R"((\b(?:password|pwd)\s*=\s*)('(?:[^'\\]|\\.)*'|"[^"]*"|\{[^}]*\}|[^\s;]*))"),
+            R"((\b(?:password|pwd)\s*=\s*)('(?:[^'\\]|\\.)*'|"[^"]*"|\{(?:[^}]|\}\})*\}|[^\s;]*))"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(assignment, QStringLiteral("\\1****"));
     return text;
@@ -461,9 +515,15 @@ void AdoConnection::checkSameFile()
     {
     };
     const bool exists = ::stat(QFile::encodeName(m_sqlitePath).constData(), &file) == 0;
-    if (exists && quint64(file.st_dev) == m_file->device && quint64(file.st_ino) == m_file->inode)
+    const bool same
+        = exists && quint64(file.st_dev) == m_file->device && quint64(file.st_ino) == m_file->inode;
+    if (same && file.st_size > 0)
         return;
     close();
+    // Truncated under this connection: its pages are gone, and no schema may be written anew.
+    if (same)
+        throw DatabaseError(staffText(Fault::NotADatabase, m_description, {}), {},
+                            Fault::NotADatabase);
     const Fault fault = exists ? Fault::FileReplaced : Fault::FileMissing;
     throw DatabaseError(
         staffText(fault, exists ? QStringLiteral("arquivo ") + m_sqlitePath : m_sqlitePath, {}), {},

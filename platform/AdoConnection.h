@@ -57,6 +57,10 @@ public:
     void setCreateMissingFile(bool create) { m_createMissingFile = create; }
     // True when the session's SQLite file did not exist before it opened.
     bool createdFile() const { return m_createdFile; }
+    // True when this session may write the schema into a database without one: "juntamesa db
+    // init" and "db demo", or the embedded default's file made by this connection. Any other
+    // SQLite file without our tables is refused as no database of ours.
+    bool mayWriteSchema() const { return m_mayWriteSchema; }
 
     // Run before every connection attempt and after every successful one.
     void setBeforeConnect(Handler handler) { m_beforeConnect = std::move(handler); }
@@ -136,7 +140,8 @@ public:
     // Runs one statement that returns nothing, such as the session settings.
     void execute(const QString &sql);
 
-    // Refuses to write into a SQLite file that is no longer the one the path names.
+    // Refuses to write into a SQLite file that is no longer the one the path names, or that was
+    // truncated to nothing under the connection.
     void checkSameFile();
     // Waits until a cancel sent for an earlier statement has reached the server, so that it
     // cannot cancel the next one; run before every statement.
@@ -203,6 +208,7 @@ private:
     int m_serverCount = 1;
     bool m_createMissingFile = false;
     bool m_createdFile = false;
+    bool m_mayWriteSchema = false;
     bool m_embeddedDefault = false;
     bool m_wanted = false;
     bool m_lost = false;

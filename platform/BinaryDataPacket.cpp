@@ -172,6 +172,7 @@ private:
     Property readProperty();
     void readPacketProperty();
     QString propertyText(const Property &property) const;
+    QString arrayText(const Property &property) const;
     QList<qint64> propertyNumbers(const Property &property) const;
     QList<LoggedRow> readRows();
     QVariant readValue(const Column &column);
@@ -187,6 +188,7 @@ private:
     quint32 m_flags = 0;
     int m_columnCount = 0;
     qint64 m_rowCount = 0;
+    qint64 m_arrayValues = 0;
     qsizetype m_dataOffset = 0;
     QList<Column> m_columns;
     QSet<QString> m_names; // case-folded
@@ -361,6 +363,12 @@ Property BinaryPacketReader::readProperty()
     property.type = m_in.u16();
     if (property.type & kArray) {
         property.count = m_in.u32();
+        // An array's elements count among the packet's values: each becomes text of its own.
+        m_arrayValues += property.count;
+        if (m_arrayValues + m_rowCount * qMax(1, m_columnCount) > kMaxCells)
+            m_in.fail(QStringLiteral("a propriedade %1 passa do limite de %2 valores do pacote")
+                          .arg(property.name)
+                          .arg(kMaxCells));
         property.data = m_in.take(property.count * property.size);
     } else if (property.type & kVarying) {
         if (!isOneOf(property.size, {1, 2, 4}))
@@ -399,15 +407,29 @@ QList<qint64> BinaryPacketReader::propertyNumbers(const Property &property) cons
     return numbers;
 }
 
+// The numbers one after another, written straight into the text: a list of each number's own
+// text would cost tens of bytes per element.
+QString BinaryPacketReader::arrayText(const Property &property) const
+{
+    const quint16 base = property.type & kBaseTypeMask;
+    if (!isOneOf(base, {Int, UInt}) || !isOneOf(property.size, {1, 2, 4, 8}))
+        return property.count > 0 ? QString() : QStringLiteral("");
+    QString text;
+    text.reserve(qsizetype(property.count) * 4);
+    for (qint64 i = 0; i < property.count; ++i) {
+        if (i > 0)
+            text += u' ';
+        text += QString::number(
+            littleEndianSigned(property.data.sliced(i * property.size, property.size)));
+    }
+    return text;
+}
+
 QString BinaryPacketReader::propertyText(const Property &property) const
 {
     const quint16 base = property.type & kBaseTypeMask;
-    if (property.count >= 0) {
-        QStringList numbers;
-        for (const qint64 number : propertyNumbers(property))
-            numbers.append(QString::number(number));
-        return numbers.isEmpty() && property.count > 0 ? QString() : numbers.join(u' ');
-    }
+    if (property.count >= 0)
+        return arrayText(property);
     const bool sized = isOneOf(int(property.data.size()), {1, 2, 4, 8});
     switch (base) {
     case Int:

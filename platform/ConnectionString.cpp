@@ -1,5 +1,6 @@
 #include "platform/ConnectionString.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace juntamesa {
@@ -121,6 +122,22 @@ bool needsQuotes(const QString &value)
         || value.startsWith(u'{') || value != value.trimmed();
 }
 
+// The characters ODBC reserves: a key holds none of them, and a value holding one is braced.
+bool hasOdbcSpecial(const QString &text)
+{
+    static const QString special = QStringLiteral("[]{}(),;?*=!@");
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return special.contains(c); });
+}
+
+QString odbcValue(const QString &value)
+{
+    if (isWholeBraced(value))
+        return value;
+    if (!hasOdbcSpecial(value) && value == value.trimmed())
+        return value;
+    return u'{' + QString(value).replace(u'}', QStringLiteral("}}")) + u'}';
+}
+
 } // namespace
 
 ConnectionString ConnectionString::parse(QStringView text)
@@ -163,6 +180,21 @@ QString ConnectionString::toString(const QStringList &leaveOut) const
         if (!isWholeBraced(value) && needsQuotes(value))
             value = u'"' + QString(value).replace(u'"', QStringLiteral("\"\"")) + u'"';
         parts.append(entry.key + u'=' + value);
+    }
+    return parts.join(u';');
+}
+
+QString ConnectionString::toOdbcString(const QStringList &leaveOut) const
+{
+    QStringList parts;
+    QStringList keys;
+    for (const Entry &entry : m_entries) {
+        if (leaveOut.contains(entry.key, Qt::CaseInsensitive))
+            continue;
+        if (hasOdbcSpecial(entry.key) || keys.contains(entry.key, Qt::CaseInsensitive))
+            throw std::invalid_argument(entry.key.toStdString());
+        keys.append(entry.key);
+        parts.append(entry.key + u'=' + odbcValue(entry.value));
     }
     return parts.join(u';');
 }

@@ -27,6 +27,12 @@ public:
 
     // The entries other than the given keys, written back in the same form.
     QString toString(const QStringList &leaveOut = {}) const;
+    // The entries other than the given keys as an ODBC connection string. The driver manager
+    // knows only {...} quoting, with "}" doubled inside: a value that needs quoting is written
+    // so (one written braced goes as it stands), so that no value can add or change a key.
+    // Throws std::invalid_argument, whose text is the key, for a key holding a character ODBC
+    // reserves or given twice.
+    QString toOdbcString(const QStringList &leaveOut = {}) const;
 
 private:
     QList<Entry> m_entries;

@@ -4,11 +4,10 @@
 #include "platform/ChangeLog.h"
 #include "platform/DatabaseError.h"
 #include "platform/PacketFileError.h"
+#include "platform/RegularFile.h"
 #include "platform/Windows1252.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -43,6 +42,16 @@ bool sameName(QStringView a, QStringView b)
     throwInvalidPacketFile(source, reason);
 }
 
+// The binary form's text has one byte a letter: a code page of more (UTF-16, UTF-32, Shift_JIS)
+// would read its bytes in pairs or fours as letters of another script.
+bool isSingleByte(const CodePage &codePage)
+{
+    QByteArray everyByte(256, '\0');
+    for (int i = 0; i < 256; ++i)
+        everyByte[i] = char(i);
+    return codePage.decode(everyByte).size() == everyByte.size();
+}
+
 // An empty name is the default, Windows-1252 or JUNTAMESA_CODE_PAGE.
 CodePage binaryCodePage(const QString &name)
 {
@@ -50,12 +59,18 @@ CodePage binaryCodePage(const QString &name)
     if (!codePage.isValid())
         throw DatabaseError(
             QStringLiteral("Página de código desconhecida: %1").arg(codePage.name()));
+    if (!isSingleByte(codePage))
+        throw DatabaseError(QStringLiteral("A página de código %1 não tem um byte por letra, como "
+                                           "o texto do arquivo binário; use uma de 8 bits, como "
+                                           "windows-1252 ou windows-1251.")
+                                .arg(codePage.name()));
     return codePage;
 }
 
-QString tooLarge(qint64 size)
+QString tooLarge()
 {
-    return QStringLiteral("o arquivo tem %1 bytes, acima do limite de 16 MiB").arg(size);
+    return QStringLiteral("o arquivo tem mais de %1 bytes, acima do limite de 16 MiB")
+        .arg(kMaxPacketBytes);
 }
 
 QString kindName(FieldType type)
@@ -618,7 +633,7 @@ DataPacketContents readDataPacketContents(QByteArrayView bytes, const QString &s
                                           const QString &codePage)
 {
     if (bytes.size() > kMaxPacketBytes)
-        throwInvalid(sourceName, tooLarge(bytes.size()));
+        throwInvalid(sourceName, tooLarge());
     if (isBinaryDataPacket(bytes))
         return readBinaryDataPacket(bytes, sourceName, binaryCodePage(codePage));
     const QByteArrayView content = withoutBomAndLeadingSpace(bytes);
@@ -636,27 +651,14 @@ DataPacket readDataPacket(QByteArrayView bytes, const QString &sourceName)
 
 DataPacketContents readDataPacketContentsFile(const QString &path, const QString &codePage)
 {
-    if (!QFileInfo::exists(path))
+    const RegularFileRead file = readRegularFile(path, kMaxPacketBytes);
+    if (file.outcome == RegularFileRead::Outcome::Missing)
         throw DatabaseError(QStringLiteral("Arquivo de dados não encontrado: %1").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (file.outcome == RegularFileRead::Outcome::Refused) {
         throw DatabaseError(QStringLiteral("Não foi possível abrir o arquivo de dados %1: %2")
-                                .arg(path, file.errorString()));
+                                .arg(path, file.reason));
     }
-    if (file.size() > kMaxPacketBytes)
-        throwInvalid(path, tooLarge(file.size()));
-    // Its size and one byte more, read into a buffer of that size (not of the limit: the small
-    // files read at every confirmation would each cost a large allocation). A file that grew
-    // since is read on up to one byte past the limit, so that it is still refused.
-    const qsizetype expected = qsizetype(file.size()) + 1;
-    QByteArray bytes = file.read(expected);
-    if (bytes.size() == expected)
-        bytes += file.read(kMaxPacketBytes + 1 - expected);
-    if (file.error() != QFileDevice::NoError) {
-        throw DatabaseError(QStringLiteral("Não foi possível ler o arquivo de dados %1: %2")
-                                .arg(path, file.errorString()));
-    }
-    return readDataPacketContents(bytes, path, codePage);
+    return readDataPacketContents(file.bytes, path, codePage);
 }
 
 DataPacket readDataPacketFile(const QString &path)

@@ -21,6 +21,11 @@ enum SqliteCode {
 
 Fault sqliteFault(int code)
 {
+    // SQLITE_IOERR_SHMSIZE: the shared-memory file could not grow, which is a disk without room
+    // for its next 32 KiB.
+    constexpr int IoErrShmSize = 10 | (19 << 8);
+    if (code == IoErrShmSize)
+        return Fault::DiskFull;
     switch (code & 0xff) {
     case Busy:
     case LockedCode:
@@ -30,8 +35,9 @@ Fault sqliteFault(int code)
     case IoErr:
         return Fault::IoError;
     case Corrupt:
-    case NotADb:
         return Fault::Damaged;
+    case NotADb:
+        return Fault::NotADatabase;
     case Full:
         return Fault::DiskFull;
     case CantOpen: // the file exists, as connecting checks: its folder or mode forbids writing
@@ -178,6 +184,12 @@ QString whatHappened(Fault fault, const QString &database, int waitLimit)
     case Fault::ParentGone:
         return QStringLiteral("Outro terminal removeu ou mudou um registro de que esta operação "
                               "depende (%1). Confira as mesas e tente de novo.")
+            .arg(database);
+    case Fault::NotADatabase:
+        return QStringLiteral("O %1 não é um banco de dados do agrupamento de mesas (está vazio "
+                              "ou é de outro programa) e ficou como estava. Confira o "
+                              "caminho em Data Source na conexão do terminal; só \"juntamesa db "
+                              "init\" cria um banco novo.")
             .arg(database);
     case Fault::Other:
         break;

@@ -26,6 +26,7 @@ enum class Fault {
     FileMissing,
     NotReplicated, // committed on the primary, but its synchronous standby never confirmed it
     ParentGone, // a row the write refers to was removed by another session (a foreign key)
+    NotADatabase, // a SQLite file that holds no store of ours: empty, or another program's
 };
 
 // A failure reported by the database layer: the connection, a statement or a transaction.

@@ -24,6 +24,22 @@ QStringList tableListEntries(const QString &NRMESA)
     return entries;
 }
 
+QString describeRepeated(const QString &NRMESA)
+{
+    QStringList repeated;
+    QSet<QString> seen;
+    for (const QString &entry : NRMESA.split(u'_', Qt::SkipEmptyParts)) {
+        if (seen.contains(entry) && !repeated.contains(entry))
+            repeated.append(entry);
+        seen.insert(entry);
+    }
+    QString text;
+    for (qsizetype i = 0; i < repeated.size() && i < ShownTables; ++i)
+        text += QStringLiteral(" A mesa %1 está repetida na lista e conta uma vez só.")
+                    .arg(repeated[i]);
+    return text;
+}
+
 QString describeLeftOut(const QList<LeftOutTable> &leftOut)
 {
     QStringList parts;

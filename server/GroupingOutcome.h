@@ -27,6 +27,9 @@ struct GroupingOutcome
 
 // The entries of a table list ("03_02_01_"), each once, in list order.
 QStringList tableListEntries(const QString &NRMESA);
+// " A mesa N está repetida na lista …" for each table the list names more than once; empty when
+// none is.
+QString describeRepeated(const QString &NRMESA);
 
 // "mesa 02: já está no agrupamento 1; mesa 05: não está mais ocupada", at most a screenful.
 QString describeLeftOut(const QList<LeftOutTable> &leftOut);

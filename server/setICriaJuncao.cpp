@@ -16,10 +16,11 @@ VALUES
 
 namespace {
 
-[[noreturn]] void refuseNewGroup(const QList<LeftOutTable> &leftOut)
+[[noreturn]] void refuseNewGroup(const QString &NRMESA, const QList<LeftOutTable> &leftOut)
 {
     QString text = QStringLiteral("Agrupamento não gravado: um agrupamento precisa de pelo menos "
-                                  "duas mesas que ainda possam ser agrupadas.");
+                                  "duas mesas que ainda possam ser agrupadas.")
+        + describeRepeated(NRMESA);
     if (!leftOut.isEmpty())
         text += QStringLiteral(" Não podem ser agrupadas: %1.").arg(describeLeftOut(leftOut));
     throw DatabaseError(text);
@@ -75,7 +76,7 @@ ResultVariant setICriaJuncao(const QString &CDFILIAL, const QString &CDLOJA, con
                 = insertListedTables(dm, CDFILIAL, CDLOJA, result.NRJUNMESA, NRMESA, operationId);
             result.leftOut = leftOutTables(dm, CDFILIAL, CDLOJA, NRMESA, result.grouped);
             if (result.grouped.size() < 2)
-                refuseNewGroup(result.leftOut);
+                refuseNewGroup(NRMESA, result.leftOut);
             try {
                 dm.CommitTrans();
             } catch (const DatabaseError &lost) {

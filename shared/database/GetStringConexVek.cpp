@@ -1,28 +1,81 @@
 #include "shared/database/GetStringConexVek.h"
 
 #include "platform/AdoConnection.h"
+#include "platform/DatabaseError.h"
+#include "platform/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
 namespace juntamesa {
 
 namespace {
 
-QString fromConfigurationFile()
+// A connection file holds one line that matters; anything near this size is not one.
+constexpr qsizetype kMaxConnectionFileBytes = 64 * 1024;
+
+struct TerminalConnection
 {
-    QFile file(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("juntamesa.conexao")));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    while (!file.atEnd()) {
-        QString line = QString::fromUtf8(file.readLine()).trimmed();
+    QString text;
+    bool embeddedDefault = false;
+    QString problem; // why the connection file cannot be used; the text is then empty
+};
+
+QString connectionFilePath()
+{
+    return QDir(QCoreApplication::applicationDirPath())
+        .filePath(QStringLiteral("juntamesa.conexao"));
+}
+
+QString firstConnectionLine(const QByteArray &bytes)
+{
+    for (const QByteArray &raw : bytes.split('\n')) {
+        QString line = QString::fromUtf8(raw).trimmed();
         if (!line.isEmpty() && !line.startsWith(u'#'))
             return line;
     }
     return {};
+}
+
+// The file's reason to be refused, or its connection string; nothing when there is no file.
+TerminalConnection fromConfigurationFile()
+{
+    const QString path = connectionFilePath();
+    const RegularFileRead file = readRegularFile(path, kMaxConnectionFileBytes);
+    TerminalConnection result;
+    if (file.outcome == RegularFileRead::Outcome::Missing)
+        return result;
+    if (file.outcome == RegularFileRead::Outcome::Refused)
+        result.problem = file.reason;
+    else if (file.bytes.size() > kMaxConnectionFileBytes)
+        result.problem = QStringLiteral("o arquivo passa de 64 KiB");
+    else if (file.bytes.contains('\0'))
+        result.problem = QStringLiteral("o arquivo tem um caractere NUL");
+    else if ((result.text = firstConnectionLine(file.bytes)).isEmpty())
+        result.problem = QStringLiteral("o arquivo não tem nenhuma string de conexão (só linhas "
+                                        "vazias ou comentários #)");
+    if (!result.problem.isEmpty()) {
+        result.text.clear();
+        result.problem = QStringLiteral("O arquivo de conexão %1 não pode ser usado: %2. Corrija "
+                                        "o arquivo ou apague-o para usar o banco embutido.")
+                             .arg(path, result.problem);
+    }
+    return result;
+}
+
+TerminalConnection terminalConnection()
+{
+    TerminalConnection result;
+    result.text = qEnvironmentVariable("JUNTAMESA_CONEXAO").trimmed();
+    if (!result.text.isEmpty())
+        return result;
+    result = fromConfigurationFile();
+    if (!result.text.isEmpty() || !result.problem.isEmpty())
+        return result;
+    result.text = defaultConnectionString();
+    result.embeddedDefault = true;
+    return result;
 }
 
 } // namespace
@@ -33,26 +86,22 @@ QString defaultConnectionString()
     if (folder.isEmpty())
         folder = QDir::homePath();
     const QString directory = QDir(folder).filePath(QStringLiteral("juntamesa"));
-    QDir().mkpath(directory);
+    makePrivatePath(directory);
     return QStringLiteral("Provider=SQLite;Data Source=")
         + QDir(directory).filePath(QStringLiteral("juntamesa.db"));
 }
 
 QString GetStringConexVek(const QString &)
 {
-    QString fromEnvironment = qEnvironmentVariable("JUNTAMESA_CONEXAO").trimmed();
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    QString fromFile = fromConfigurationFile();
-    if (!fromFile.isEmpty())
-        return fromFile;
-    return defaultConnectionString();
+    return terminalConnection().text;
 }
 
 void useTerminalDatabase(AdoConnection &connection)
 {
-    const QString text = GetStringConexVek();
-    connection.setConnectionString(text, text == defaultConnectionString());
+    const TerminalConnection terminal = terminalConnection();
+    if (!terminal.problem.isEmpty())
+        throw DatabaseError(terminal.problem);
+    connection.setConnectionString(terminal.text, terminal.embeddedDefault);
 }
 
 } // namespace juntamesa

@@ -2,6 +2,7 @@
 
 #include "platform/ConnectionString.h"
 #include "platform/DatabaseError.h"
+#include "platform/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -214,7 +215,7 @@ QString AuditOutbox::pathOf(const QUuid &operationId) const
 // Writes the entry's file whole; returns its open, locked descriptor when claimed, else -1.
 int AuditOutbox::write(const PendingAuditEntry &entry, bool claimed) const
 {
-    if (!QDir().mkpath(m_directory))
+    if (!makePrivatePath(m_directory))
         cannotKeep(m_directory, QStringLiteral("a pasta não pôde ser criada"));
     const QString path = pathOf(entry.operationId);
     const QString partial = path + QStringLiteral(".gravando");

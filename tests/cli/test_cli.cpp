@@ -113,6 +113,21 @@ TEST_P(Cli, TheTableFormatShowsTheRowsForPeople)
     EXPECT_FALSE(outcome.out.contains(QStringLiteral("DATAPACKET")));
 }
 
+// A name holding a window title, a colour and a carriage return reaches the terminal escaped.
+TEST_P(Cli, TheTableFormatShowsControlCharactersEscaped)
+{
+    m_db->exec(QStringLiteral("UPDATE MESA SET NMMESA = 'A\x1b]0;t\x07\rB\x1b[31m\\' "
+                              "WHERE NRMESA = '02'"));
+    const Outcome outcome
+        = run({QStringLiteral("--format"), QStringLiteral("table"),
+               QStringLiteral("getRetornaMesas"), QStringLiteral("0001"), QStringLiteral("01")});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral(R"(A\x1b]0;t\x07\x0dB\x1b[31m\\)")))
+        << outcome.out.toStdString();
+    for (const QChar c : outcome.out)
+        EXPECT_TRUE(c == u'\n' || c.category() != QChar::Other_Control) << int(c.unicode());
+}
+
 TEST_P(Cli, AWritePrintsNothingAndWrites)
 {
     const Outcome outcome = run({QStringLiteral("setICriaJuncao"), QStringLiteral("0001"),
@@ -229,6 +244,10 @@ TEST_P(Cli, RefusedGroupWritesExitOneWithTheTablesAndWriteNothing)
          {QStringLiteral("setInsereMesa"), QStringLiteral("0001"), QStringLiteral("01"),
           QStringLiteral("99"), QStringLiteral("\u00C71_")},
          QStringLiteral("O agrupamento 99 não existe nesta loja")},
+        {"one table listed twice was refused without naming it",
+         {QStringLiteral("setICriaJuncao"), QStringLiteral("0001"), QStringLiteral("01"),
+          QStringLiteral("\u00C71_\u00C71_")},
+         QStringLiteral("A mesa \u00C71 está repetida na lista")},
         {"an addition of nothing answered success",
          {QStringLiteral("setInsereMesa"), QStringLiteral("0001"), QStringLiteral("01"),
           QStringLiteral("1"), QStringLiteral("77_")},

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <limits>
+#include <sys/resource.h>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -102,6 +104,15 @@ TEST_F(CliPacket, TheCodePageCanBeNamed)
     const Outcome western = runCli({QStringLiteral("packet"), path});
     EXPECT_TRUE(western.out.contains(QStringLiteral("NMOPERADOR=\"Àííà\"")))
         << western.out.toStdString();
+    // Code pages of more than one byte a letter would print letters of another script.
+    for (const char *wide : {"UTF-16", "UTF-32", "Shift_JIS"}) {
+        const Outcome refused = runCli({QStringLiteral("packet"), QStringLiteral("--code-page"),
+                                        QString::fromLatin1(wide), path});
+        EXPECT_EQ(refused.exitCode, 1) << wide << ": " << refused.out.toStdString();
+        EXPECT_TRUE(refused.err.contains(QStringLiteral("não tem um byte por letra"))
+                    && refused.err.contains(QString::fromLatin1(wide)))
+            << refused.err.toStdString();
+    }
 }
 
 TEST_F(CliPacket, AFileItCannotReadExitsOneWithTheReason)
@@ -131,6 +142,52 @@ TEST_F(CliPacket, AFileItCannotReadExitsOneWithTheReason)
         EXPECT_TRUE(printed.err.contains(QString::fromUtf8(c.reason)))
             << c.fault << ": " << printed.err.toStdString();
     }
+}
+
+// A packet whose one property is an array of `elements` one-byte numbers.
+QByteArray arrayPacket(qint64 elements)
+{
+    return BinaryPacketWriter()
+        .column(QStringLiteral("CDFILIAL"), kBinZString | kBinVarying, 1)
+        .packetProperty(QStringLiteral("NUMEROS"), kBinInt | kBinArray, 1,
+                        binInteger(elements, 4) + QByteArray(elements, '\x07'))
+        .bytes();
+}
+
+// What RELIABILITY.md states for a packet whose values are one array property, the process
+// included; the old reader took 1 GB for the 16 MiB one. A sanitizer's shadow memory and
+// quarantine are not the reader's: there only the answers are checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMostResidentKiB = std::numeric_limits<long>::max();
+#else
+constexpr long kMostResidentKiB = 256 * 1024;
+#endif
+
+// The most memory any child of this process has held so far, in KiB.
+long childrenMaxResidentKiB()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+// Reading costs memory in proportion to the file: an array past the packet's values is refused
+// before any of it is turned into text, and one just within them prints with a few bytes of
+// memory for each of its bytes.
+TEST_F(CliPacket, AnArrayPropertyCostsMemoryInProportionToTheFile)
+{
+    const QString within = write(QStringLiteral("limite.cds"), arrayPacket(4 * 1024 * 1024 - 1));
+    const Outcome printed = runCli({QStringLiteral("packet"), within});
+    EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
+    EXPECT_TRUE(printed.out.contains(QStringLiteral("NUMEROS=\"7 7 7")));
+    EXPECT_LT(childrenMaxResidentKiB(), kMostResidentKiB);
+
+    const QString huge = write(QStringLiteral("enorme.cds"), arrayPacket(16 * 1024 * 1024 - 64));
+    const Outcome refused = runCli({QStringLiteral("packet"), huge});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("limite de 4194304 valores")))
+        << refused.err.toStdString();
+    EXPECT_LT(childrenMaxResidentKiB(), kMostResidentKiB);
 }
 
 TEST_F(CliPacket, WithoutOneFileItIsAUsageError)

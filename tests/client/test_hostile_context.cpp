@@ -8,6 +8,12 @@
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
 #include "server/TrdmJuntarMesa.h"
+#include "shared/terminal/TerminalContextPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -98,6 +104,34 @@ TEST_P(HostileContext, AnUnreadableFileEndsTheEntryWithAClearError)
     EXPECT_EQ(openScreen({}, [&](TfrmJuntarMesa &) { shown = true; }), QString());
     EXPECT_TRUE(shown) << "the next call with a good file opens the screen";
     expectHostUnharmed("after a normal close");
+}
+
+// A FIFO or a folder in the file's place is refused at once: opening a FIFO to read would wait
+// for a writer for ever.
+TEST_P(HostileContext, AFifoOrAFolderInItsPlaceEndsTheEntryAtOnce)
+{
+    const QString path = terminalContextPath();
+    const struct
+    {
+        const char *why;
+        std::function<bool()> make;
+    } cases[] = {
+        {"a FIFO", [&] { return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0; }},
+        {"a folder", [&] { return QDir().mkdir(path); }},
+    };
+    for (const auto &c : cases) {
+        removeContext();
+        ASSERT_TRUE(c.make()) << c.why;
+        bool shown = false;
+        const QString error = openScreen({}, [&](TfrmJuntarMesa &) { shown = true; });
+        EXPECT_FALSE(shown) << c.why;
+        EXPECT_TRUE(error.contains(path)
+                    && error.contains(QStringLiteral("não é um arquivo comum")))
+            << c.why << ": " << error.left(300).toStdString();
+        expectHostUnharmed(c.why);
+        QDir().rmdir(path);
+    }
+    removeContext();
 }
 
 // Empty values offer no tables: the screen opens and lists nothing.

@@ -3,10 +3,10 @@
 // left alone, refused where no screen can be shown; the fiscal connection closed on request.
 #include "package/ModuleApplication.h"
 #include "platform/AdoConnection.h"
+#include "shared/database/SetADODBSession.h"
 #include "shared/fiscal/FiscalConnection.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -96,12 +96,17 @@ TEST(ModuleApplication, NoScreenCanBeShownIsRefusedWithoutTouchingTheHost)
 TEST(ModuleApplication, TheKeptFiscalConnectionClosesOnRequest)
 {
     QTemporaryDir folder;
-    // The module opens a named SQLite file but never creates one; an empty file is a database.
-    QFile(folder.filePath(QStringLiteral("f.db"))).open(QIODevice::WriteOnly);
-    const EnvironmentValue connection("JUNTAMESA_CONEXAO",
-                                      QStringLiteral("Provider=SQLite;Data Source=%1")
-                                          .arg(folder.filePath(QStringLiteral("f.db")))
-                                          .toUtf8());
+    const QString text = QStringLiteral("Provider=SQLite;Data Source=%1")
+                             .arg(folder.filePath(QStringLiteral("f.db")));
+    // The module opens only a named SQLite file that is a store: "db init" makes it.
+    {
+        AdoConnection store;
+        store.setConnectionString(text);
+        store.setCreateMissingFile(true);
+        store.setConnected(true);
+        SetADODBSession(store);
+    }
+    const EnvironmentValue connection("JUNTAMESA_CONEXAO", text.toUtf8());
     const ModuleApplication held;
     onFiscalConnection(QStringLiteral("teste"),
                        [](AdoConnection &c) { c.execute(QStringLiteral("SELECT 1")); });

@@ -126,6 +126,8 @@ TEST(Passwords, AreRemovedAsParameterValuesNeverAsLetters)
          QStringLiteral("password=**** port=5432")},
         {"odbc_braced", QStringLiteral("DSN=pdv;UID=caixa;PWD={s;e=g};Server=x"),
          QStringLiteral("DSN=pdv;UID=caixa;PWD=****;Server=x")},
+        {"odbc_braced_with_doubled_brace", QStringLiteral("UID=caixa;PWD={a}};b};Server=x"),
+         QStringLiteral("UID=caixa;PWD=****;Server=x")},
         {"ole_db_spaces", QStringLiteral("User ID=caixa; Password = caixa ;Data Source=x"),
          QStringLiteral("User ID=caixa; Password = **** ;Data Source=x")},
         {"letters_elsewhere_stay",

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <fcntl.h>
@@ -129,6 +130,18 @@ const FileFault kFaults[] = {
      [](SmallFilesystem &fs, const QString &, const QString &) {
          fill(fs.path(QStringLiteral("enchimento")));
          return true;
+     },
+     [](SmallFilesystem &fs, const QString &) {
+         QFile::remove(fs.path(QStringLiteral("enchimento")));
+     }},
+    // 16 KiB left, the screen opened after: SQLite's shared-memory file is what cannot grow.
+    {"disk_nearly_full", true, false, "está cheio",
+     [](SmallFilesystem &fs, const QString &, const QString &) {
+         const QString filler = fs.path(QStringLiteral("enchimento"));
+         fill(filler);
+         return ::truncate(QFile::encodeName(filler).constData(),
+                           QFileInfo(filler).size() - 16 * 1024)
+             == 0;
      },
      [](SmallFilesystem &fs, const QString &) {
          QFile::remove(fs.path(QStringLiteral("enchimento")));
@@ -268,3 +281,28 @@ TEST(FileFaults, AMissingPathIsAnErrorNamingItAndNothingCreatesIt)
 }
 
 } // namespace
+
+// A store truncated to nothing under an open screen is refused, every call after it too, and no
+// schema is written into the empty file.
+TEST(FileFaults, AStoreTruncatedUnderAnOpenScreenIsRefusedAndLeftEmpty)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("loja.db"));
+    TestDatabase db(path);
+    StoreBuilder(db).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
+    db.closeAdmin();
+    TrdmJuntarMesa screen;
+    rdmJuntarMesa = &screen;
+    screen.MtsDataModuleActivate();
+    ASSERT_TRUE(isDataPacket(getRetornaMesas(F, L)));
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0);
+    for (int call = 0; call < 2; ++call) {
+        const ResultVariant refused = group();
+        ASSERT_TRUE(isErrorText(refused));
+        const QString text = std::get<QString>(refused);
+        EXPECT_TRUE(text.contains(QStringLiteral("arquivo %1 não é um banco de dados").arg(path)))
+            << text.toStdString();
+    }
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+    rdmJuntarMesa = nullptr;
+}

@@ -23,6 +23,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -450,6 +451,27 @@ TEST(FiscalOutbox, AFullDiskKeepsNoHalfEntryAndSaysSo)
     QFile::remove(mountPoint.filePath(QStringLiteral("enchimento")));
     EXPECT_NO_THROW(outbox.keep(entry));
     EXPECT_EQ(outbox.pending(), QList<PendingAuditEntry> {entry});
+}
+
+// Under the usual umask the folders the outbox makes are its owner's only, as its entries are.
+TEST(FiscalOutbox, ItsFoldersAreTheOwnersOnly)
+{
+    QTemporaryDir base;
+    const AuditOutbox outbox(base.filePath(QStringLiteral("auditoria-pendente/terminal")));
+    PendingAuditEntry entry;
+    entry.operationId = QUuid::createUuid();
+    entry.DTHRLOG = Stamp;
+    const mode_t old = ::umask(022);
+    outbox.keep(entry);
+    ::umask(old);
+    for (const QString &folder :
+         {base.filePath(QStringLiteral("auditoria-pendente")), outbox.directory()}) {
+        struct stat made
+        {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &made), 0);
+        EXPECT_EQ(made.st_mode & 0777, 0700u) << folder.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Fiscal, ::testing::ValuesIn(serverEngines()), engineName);
