@@ -7,7 +7,9 @@
 #include "seats/SeatRenumbering.h"
 #include "server/SeatHistory.h"
 #include "shared/controls/CentreDialog.h"
+#include "shared/controls/KeyHolds.h"
 #include "shared/controls/TBlendedBitBtn.h"
+#include "shared/controls/WindowKeyGate.h"
 #include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/ErrorHandler.h"
 #include "shared/messages/TextServices.h"
@@ -63,6 +65,7 @@ TfrmDesfazJuncao::TfrmDesfazJuncao(const QString &number, QWidget *owner)
     connect(sbtConfirmar, &QAbstractButton::clicked, this,
             [this] { guarded("sbtConfirmarClick", [this] { sbtConfirmarClick(); }); });
     connect(sbtSair, &QAbstractButton::clicked, this, &QDialog::reject);
+    new WindowKeyGate(*this);
 }
 
 void TfrmDesfazJuncao::createComponents()
@@ -165,7 +168,7 @@ void TfrmDesfazJuncao::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // A held Enter must not undo a grouping the cashier has not looked at.
-        if (event->isAutoRepeat())
+        if (KeyHolds::current().note(*event).repeat)
             return;
         guarded("sbtConfirmarClick", [this] { sbtConfirmarClick(); });
         return;

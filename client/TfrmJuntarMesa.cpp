@@ -8,7 +8,9 @@
 #include "client/UnitState.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
+#include "shared/controls/KeyHolds.h"
 #include "shared/controls/TBlendedBitBtn.h"
+#include "shared/controls/WindowKeyGate.h"
 #include "shared/dialogs/Trad.h"
 #include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/TextServices.h"
@@ -66,6 +68,8 @@ TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
     nameComponents();
     bindEvents();
     qApp->installEventFilter(this);
+    // Made after the form's own filter, so that it sees each key first.
+    new WindowKeyGate(*this);
     m_clock.start();
     FormCreate(this);
 }
@@ -256,7 +260,7 @@ bool TfrmJuntarMesa::eventFilter(QObject *watched, QEvent *event)
 void TfrmJuntarMesa::previewKey(QKeyEvent *keyEvent)
 {
     int key = keyEvent->key();
-    if (!keyEvent->isAutoRepeat() || !actsOnce(key))
+    if (!KeyHolds::current().note(*keyEvent).repeat || !actsOnce(key))
         guarded("FormKeyDown", [&] { FormKeyDown(this, key, keyEvent->modifiers()); });
     if (!keyEvent->text().isEmpty()) {
         QChar character = keyEvent->text().at(0);

@@ -1,5 +1,6 @@
 // A grouping through the real screen, its preview in the real question box, and its undo through
 // the real undo screen, on a real database.
+#include "DialogOperator.h"
 #include "PacketText.h"
 #include "ScreenFixture.h"
 #include "StoreBuilder.h"
@@ -155,14 +156,30 @@ TEST_P(UndoScreen, AHeldEnterUndoesNothing)
     groupAll();
     const QString group = groupOfTable01();
     recorder().clear();
-    openUndo(group, [&](TfrmDesfazJuncao &form) {
-        QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
-        QApplication::sendEvent(&form, &repeated);
-        QTest::keyClick(&form, Qt::Key_Escape);
-    });
-    EXPECT_EQ(seats(), Grouped);
-    EXPECT_EQ(groupOfTable01(), group);
-    EXPECT_TRUE(recorder().auditEntries().isEmpty());
+    const struct
+    {
+        const char *name;
+        bool late;
+    } cases[] = {
+        {"repeats Qt marks", false},
+        {"late repeats, an unmarked release and press of one time", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openUndo(group, [&](TfrmDesfazJuncao &form) {
+            form.setFocus();
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                if (c.late)
+                    sendLateRepeat(Qt::Key_Return);
+                else
+                    sendKey(form.windowHandle(), Qt::Key_Return, true);
+            }
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        EXPECT_EQ(seats(), Grouped);
+        EXPECT_EQ(groupOfTable01(), group);
+        EXPECT_TRUE(recorder().auditEntries().isEmpty());
+    }
 }
 
 // Confirms the given tables (all when empty) on the screen for the group, with the screen's own
