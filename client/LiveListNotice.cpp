@@ -20,9 +20,16 @@ void LiveListNotice::setTrouble(const QString &text)
     showCurrent();
 }
 
+void LiveListNotice::setTyping(const QString &text)
+{
+    m_typing = text;
+    showCurrent();
+}
+
 void LiveListNotice::showCurrent()
 {
-    const QString &text = m_trouble.isEmpty() ? m_left : m_trouble;
+    const QString &text
+        = !m_typing.isEmpty() ? m_typing : (m_trouble.isEmpty() ? m_left : m_trouble);
     // A text longer than the line ends with an ellipsis; the tip holds it whole.
     setText(fontMetrics().elidedText(text, Qt::ElideRight, width()));
     setToolTip(text);

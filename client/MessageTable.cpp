@@ -39,6 +39,9 @@ QStringList msgPadraoLines()
         QStringLiteral("PREV_MESAS|Mesas: %s"),
         QStringLiteral("PREV_LUGARES|Lugares (mesa: antes → depois):"),
         QStringLiteral("PREV_SEM_LUGAR|Nenhum lugar será alterado."),
+        // The line under the title while the cashier types a table's number.
+        QStringLiteral("MESA_DIGITADA|Mesa: %s_"),
+        QStringLiteral("MESA_N_DISP|Nenhuma mesa disponível com o número %s."),
         // The undo screen and its audit-log entry.
         QStringLiteral("DESFAZ|Desfazer Agrupamento %s"),
         QStringLiteral("DESFAZ_CONF|Enter desfaz o agrupamento; Esc sai sem alterar nada."),

@@ -42,6 +42,13 @@ bool isKeyEvent(const QEvent *event)
         || event->type() == QEvent::ShortcutOverride;
 }
 
+// Keys that end the number being typed, besides the letters.
+bool endsTypedNumber(int key)
+{
+    return actsOnce(key) || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left
+        || key == Qt::Key_Right;
+}
+
 } // namespace
 
 TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
@@ -212,6 +219,8 @@ void TfrmJuntarMesa::sbtSairClick(QObject *)
 
 void TfrmJuntarMesa::FormKeyDown(QObject *, int &key, Qt::KeyboardModifiers)
 {
+    if (endsTypedNumber(key))
+        endTypedNumber(false);
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         sbtConfirmarClick(sbtConfirmar);
     if (key == Qt::Key_Escape)
@@ -241,6 +250,10 @@ void TfrmJuntarMesa::closeEvent(QCloseEvent *event)
 // handler moved the focus (a dialog came and went).
 bool TfrmJuntarMesa::eventFilter(QObject *watched, QEvent *event)
 {
+    // A tap or click picks a row another way: an A after it adds that row.
+    if (event->type() == QEvent::MouseButtonPress && m_typedMissed && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget *>(watched)))
+        endTypedNumber(false);
     if (!isKeyEvent(event))
         return false;
     if (event->type() != QEvent::KeyPress || event != m_previewedKey)

@@ -118,6 +118,7 @@ private:
     void moveRow(ClientDataSet &from, ClientDataSet &to);
     void createSelection();
     void pickTypedTable(QChar digit);
+    void endTypedNumber(bool keepsMiss);
     void moveKeyboardBetweenLists(int key);
     void previewKey(QKeyEvent *keyEvent);
     void AtualizaDicas();
@@ -159,6 +160,7 @@ private:
     // ignored key to each parent in turn, and the form must act on it only once.
     const QEvent *m_previewedKey = nullptr;
     TypedNumber m_typedNumber;
+    bool m_typedMissed = false; // the number typed last found no available table
     QString m_operationInputs; // the group and tables m_operationId was made for
     QElapsedTimer m_clock;
 };

@@ -2,6 +2,7 @@
 // opens a dialog that takes the focus and gives it back; a key held down never answers.
 #include "DialogOperator.h"
 #include "PacketText.h"
+#include "RealKeyboard.h"
 #include "ScreenFixture.h"
 #include "StoreBuilder.h"
 #include "client/TfrmJuntarMesa.h"
@@ -9,8 +10,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 using namespace juntamesa;
@@ -187,32 +186,13 @@ QStringList holdKey(const QString &key, bool lateRepeats)
     return chain << QStringLiteral("keyup") << key;
 }
 
-// Runs xdotool while the event loop goes on, as the cashier's hands go on during the dialogs.
-void runXdotool(const QStringList &arguments)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    ASSERT_TRUE(xdotool.waitForStarted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000));
-    ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
-}
-
-bool onRealX(std::string &why)
-{
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        why = "needs a real X display: test_keys_x11 runs it on Xvfb";
-    else if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        why = "needs xdotool to hold keys on the X display";
-    return why.empty();
-}
-
 // Enter held from the screen's key that asks over the question, and Esc held over it: the
 // question stays open under the held Enter and is answered only by the next key; the held Esc
 // closes the question and leaves the screen open.
 TEST_P(Keys, AKeyHeldOnARealDisplayActsOnce)
 {
     std::string why;
-    if (!onRealX(why))
+    if (!realKeyboard(why))
         GTEST_SKIP() << why;
     const struct
     {
