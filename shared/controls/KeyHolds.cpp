@@ -8,8 +8,8 @@ namespace juntamesa {
 
 bool KeyHoldRule::followsReleaseAtOnce(const Key &key, const KeyStroke &stroke) const
 {
-    return key.released && key.releasedSystemTime == stroke.systemTime
-        && stroke.timeMs >= key.releasedMs && stroke.timeMs - key.releasedMs <= atOnceMs;
+    return key.released && key.releasedMs != 0 && stroke.timeMs >= key.releasedMs
+        && stroke.timeMs - key.releasedMs <= atOnceMs;
 }
 
 KeyHold KeyHoldRule::note(const KeyStroke &stroke)
@@ -19,7 +19,6 @@ KeyHold KeyHoldRule::note(const KeyStroke &stroke)
     if (!stroke.press) {
         key.released = true;
         key.releasedMs = stroke.timeMs;
-        key.releasedSystemTime = stroke.systemTime;
         return {key.holdBegan ? key.holdBegan : number, false};
     }
     const bool repeat = stroke.autoRepeat || followsReleaseAtOnce(key, stroke);
@@ -29,10 +28,7 @@ KeyHold KeyHoldRule::note(const KeyStroke &stroke)
     return {key.holdBegan, repeat};
 }
 
-KeyHolds::KeyHolds() : QObject(QCoreApplication::instance())
-{
-    m_clock.start();
-}
+KeyHolds::KeyHolds() : QObject(QCoreApplication::instance()) { }
 
 KeyHolds &KeyHolds::current()
 {
@@ -44,14 +40,12 @@ KeyHolds &KeyHolds::current()
 
 KeyHold KeyHolds::note(const QKeyEvent &event)
 {
-    const bool systemTime = event.timestamp() != 0;
     const KeyStroke stroke {event.type() == QEvent::KeyPress,
                             event.nativeScanCode() ? int(event.nativeScanCode()) : event.key(),
-                            systemTime ? event.timestamp() : quint64(m_clock.elapsed()), systemTime,
-                            event.isAutoRepeat()};
+                            event.timestamp(), event.isAutoRepeat()};
     const bool seen = m_last == &event && m_lastStroke.press == stroke.press
         && m_lastStroke.key == stroke.key && m_lastStroke.autoRepeat == stroke.autoRepeat
-        && (!systemTime || m_lastStroke.timeMs == stroke.timeMs);
+        && m_lastStroke.timeMs == stroke.timeMs;
     if (seen)
         return m_lastHold;
     m_last = &event;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 
@@ -13,8 +12,7 @@ struct KeyStroke
 {
     bool press = true;
     int key = 0; // the native scan code where the platform gives one, else Qt's key code
-    quint64 timeMs = 0;
-    bool systemTime = true; // timeMs is the window system's time, not the arrival's
+    quint64 timeMs = 0; // the window system's time; 0 for an event a program made itself
     bool autoRepeat = false;
 };
 
@@ -30,7 +28,8 @@ struct KeyHold
 // marks it so, or when it follows a release of the same key at once: a key held on X arrives
 // as a release and a press of one time, and Qt marks the pair only when both reached it
 // together, so a loaded terminal's late repeats come unmarked. No person releases and presses
-// a key again within atOnceMs.
+// a key again within atOnceMs. An event without the window system's time (one a program sent)
+// is a repeat only by its mark.
 class KeyHoldRule
 {
 public:
@@ -45,7 +44,6 @@ private:
         quint64 holdBegan = 0;
         quint64 releasedMs = 0;
         bool released = false;
-        bool releasedSystemTime = true;
     };
     bool followsReleaseAtOnce(const Key &key, const KeyStroke &stroke) const;
 
@@ -68,7 +66,6 @@ private:
     KeyHolds();
 
     KeyHoldRule m_rule;
-    QElapsedTimer m_clock;
     // The event last noted and what it was, to know it again when Qt hands it on.
     const QKeyEvent *m_last = nullptr;
     KeyStroke m_lastStroke;

@@ -16,17 +16,17 @@ constexpr int escape = 9;
 
 KeyStroke press(quint64 ms, int key = enter)
 {
-    return {true, key, ms, true, false};
+    return {true, key, ms, false};
 }
 
 KeyStroke markedRepeat(quint64 ms, int key = enter)
 {
-    return {true, key, ms, true, true};
+    return {true, key, ms, true};
 }
 
 KeyStroke release(quint64 ms, int key = enter)
 {
-    return {false, key, ms, true, false};
+    return {false, key, ms, false};
 }
 
 // What each stroke of a case is expected to be: the stroke that began its hold and, for a
@@ -67,6 +67,9 @@ TEST(KeyHoldRule, TellsEachPressFromTheRepeatsOfAHeldKey)
          {press(0, escape), release(50, escape), press(50)},
          {{1, false}, {1, false}, {3, false}}},
         {"a marked repeat of a key never seen down is a repeat", {markedRepeat(10)}, {{1, true}}},
+        {"events a program sent without the window system's time repeat only by their mark",
+         {press(0), release(0), press(0), markedRepeat(0)},
+         {{1, false}, {1, false}, {3, false}, {3, true}}},
         {"a press timed before the release it follows is a new press",
          {press(100), release(500), press(495)},
          {{1, false}, {1, false}, {3, false}}},
@@ -81,14 +84,6 @@ TEST(KeyHoldRule, TellsEachPressFromTheRepeatsOfAHeldKey)
             EXPECT_EQ(hold.repeat, c.expected[i].repeat) << "stroke " << i;
         }
     }
-}
-
-TEST(KeyHoldRule, TimesOfTheWindowSystemAndOfArrivalAreNeverCompared)
-{
-    KeyHoldRule rule;
-    rule.note(press(0));
-    rule.note(release(500));
-    EXPECT_FALSE(rule.note({true, enter, 500, false, false}).repeat);
 }
 
 // Qt hands an ignored key to each parent in turn; every filter that sees it notes it.
