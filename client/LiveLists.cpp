@@ -127,10 +127,23 @@ void TfrmJuntarMesa::followDatabase(const LiveListUpdate &update)
         sbtRemoverT->setEnabled(false);
     }
     AtualizaDicas();
+    const QStringList available = numbersOf(cdsMesaVen);
+    if (std::any_of(m_leftTables.begin(), m_leftTables.end(),
+                    [&](const QString &table) { return available.contains(table); }))
+        forgetLeftTables();
     if (!merge.leaveSelection.isEmpty()) {
+        m_leftTables = merge.leaveSelection;
         lblListNotice->setLeftSelection(
             selectionLeftNotice(withTheirGroups(CdFilial, CdLoja, merge.leaveSelection)));
     }
+}
+
+// The line stops saying that tables left the selection once one of them is back, or once the
+// cashier acts again.
+void TfrmJuntarMesa::forgetLeftTables()
+{
+    m_leftTables.clear();
+    lblListNotice->setLeftSelection(QString());
 }
 
 } // namespace juntamesa

@@ -1,11 +1,13 @@
 #include "client/TfrmDesfazJuncao.h"
 
 #include "client/ButtonPictures.h"
+#include "client/GroupOnOpening.h"
 #include "client/ScreenColors.h"
 #include "client/TFooterLabel.h"
 #include "client/TShape.h"
 #include "seats/SeatRenumbering.h"
 #include "server/SeatHistory.h"
+#include "server/Srv_Dul47152.h"
 #include "shared/controls/CentreDialog.h"
 #include "shared/controls/KeyHolds.h"
 #include "shared/controls/TBlendedBitBtn.h"
@@ -79,6 +81,11 @@ void TfrmDesfazJuncao::createComponents()
     Shape1->setBrush(ScreenColors::white);
     lblCabec = label(this, {9, 7, 400, 21}, arial(16, true), "lblCabec");
     lblCabec->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblAviso = label(this, {9, 27, 400, 14}, arial(11, true), "lblAviso");
+    lblAviso->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QPalette accent = lblAviso->palette();
+    accent.setColor(QPalette::WindowText, ScreenColors::accent);
+    lblAviso->setPalette(accent);
     lblLugares = label(this, {20, 42, 330, 200}, arial(12, false), "lblLugares");
     lblLugares->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblLugares->setWordWrap(true);
@@ -117,8 +124,13 @@ void TfrmDesfazJuncao::loadTerminalContext()
         useTerminalContext(terminalContextOf(file, MissingColumn::Fails));
 }
 
+// What the undo would refuse is said as the screen opens, with the undo button off; the undo
+// checks again, since another terminal may change the group meanwhile.
 void TfrmDesfazJuncao::loadPreview()
 {
+    const QString refusal = groupRefusalOnOpening(NrJunMesa);
+    lblAviso->setText(refusal);
+    sbtConfirmar->setEnabled(refusal.isEmpty());
     const DataPacket previa = checkResult(getDesfazJuncao(CdFilial, CdLoja, NrJunMesa),
                                           "getDesfazJuncao", {CdFilial, CdLoja, NrJunMesa});
     QList<SeatChange> restaurar = seatChangesOf(previa);
@@ -128,6 +140,10 @@ void TfrmDesfazJuncao::loadPreview()
             m_mesas.append(linha.NRMESA);
     }
     restaurar.removeIf([](const SeatChange &linha) { return linha.NRVENDAREST.isEmpty(); });
+    if (m_mesas.isEmpty()) {
+        lblLugares->clear();
+        return;
+    }
     QStringList linhas {msgPadrao.Msg(QStringLiteral("PREV_MESAS"))
                             .replace(QStringLiteral("%s"), m_mesas.join(QStringLiteral(", ")))};
     if (restaurar.isEmpty()) {

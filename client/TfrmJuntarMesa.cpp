@@ -1,5 +1,7 @@
 #include "client/TfrmJuntarMesa.h"
 
+#include "client/GroupOnOpening.h"
+#include "client/LiveListNotice.h"
 #include "client/LiveListPoller.h"
 #include "client/ScreenCursor.h"
 #include "client/TDBGrid.h"
@@ -197,12 +199,30 @@ void TfrmJuntarMesa::FormActivate(QObject *)
         cdsMesaVen.setData(checkResult(result, "getRetornaMesas", {CdFilial, CdLoja}));
         // The keyboard starts where the tables to pick are.
         dbgMesa->setFocus(Qt::OtherFocusReason);
+        if (!EmptyString(NrJunMesaAtual))
+            showGroupOnOpening();
     }
     if (EmptyString(NrJunMesaAtual))
         lblCabec->setText(msgPadrao.Msg(QStringLiteral("AGRUPAMENTO")));
     else
         lblCabec->setText(msgPadrao.Msg(QStringLiteral("ADICMESA"))
                               .replace(QStringLiteral("%s"), NrJunMesaAtual));
+}
+
+// The group tables are added to, as it stands when the screen opens: its tables, or why
+// nothing can be added to it, with the confirm button off. The write checks again, since
+// another terminal may change the group meanwhile.
+void TfrmJuntarMesa::showGroupOnOpening()
+{
+    const QString refusal = groupRefusalOnOpening(NrJunMesaAtual);
+    sbtConfirmar->setEnabled(refusal.isEmpty());
+    if (!refusal.isEmpty()) {
+        lblListNotice->setGroup(refusal);
+        return;
+    }
+    lblListNotice->setGroup(groupTablesLine(
+        NrJunMesaAtual, checkResult(getMesas(CdFilial, CdLoja), "getMesas", {CdFilial, CdLoja}),
+        msgPadrao));
 }
 
 void TfrmJuntarMesa::FormClose(QObject *, int &)
@@ -250,10 +270,15 @@ void TfrmJuntarMesa::closeEvent(QCloseEvent *event)
 // handler moved the focus (a dialog came and went).
 bool TfrmJuntarMesa::eventFilter(QObject *watched, QEvent *event)
 {
-    // A tap or click picks a row another way: an A after it adds that row.
-    if (event->type() == QEvent::MouseButtonPress && m_typedMissed && watched->isWidgetType()
-        && isAncestorOf(static_cast<QWidget *>(watched)))
-        endTypedNumber(false);
+    // A tap or click is the cashier acting again, and picks a row another way: an A after it
+    // adds that row.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget *>(watched))) {
+        if (m_typedMissed)
+            endTypedNumber(false);
+        if (!m_leftTables.isEmpty())
+            forgetLeftTables();
+    }
     if (!isKeyEvent(event))
         return false;
     if (event->type() != QEvent::KeyPress || event != m_previewedKey)
@@ -273,6 +298,8 @@ bool TfrmJuntarMesa::eventFilter(QObject *watched, QEvent *event)
 void TfrmJuntarMesa::previewKey(QKeyEvent *keyEvent)
 {
     int key = keyEvent->key();
+    if (!m_leftTables.isEmpty())
+        forgetLeftTables();
     if (!KeyHolds::current().note(*keyEvent).repeat || !actsOnce(key))
         guarded("FormKeyDown", [&] { FormKeyDown(this, key, keyEvent->modifiers()); });
     if (!keyEvent->text().isEmpty()) {

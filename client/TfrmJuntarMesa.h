@@ -115,6 +115,8 @@ private:
     void nameComponents();
     void bindEvents();
     void loadTerminalContext();
+    void showGroupOnOpening();
+    void forgetLeftTables();
     void moveRow(ClientDataSet &from, ClientDataSet &to);
     void createSelection();
     void pickTypedTable(QChar digit);
@@ -161,6 +163,7 @@ private:
     const QEvent *m_previewedKey = nullptr;
     TypedNumber m_typedNumber;
     bool m_typedMissed = false; // the number typed last found no available table
+    QStringList m_leftTables; // the chosen tables the line says left the selection
     QString m_operationInputs; // the group and tables m_operationId was made for
     QElapsedTimer m_clock;
 };

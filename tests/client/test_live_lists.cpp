@@ -440,6 +440,43 @@ TEST_P(LiveLists, AChosenTableTakenElsewhereLeavesTheSelectionAndTheScreenSaysSo
     });
 }
 
+// The line that says a chosen table left the selection says it until the table is back or the
+// cashier acts again.
+TEST_P(LiveLists, TheLineThatATableLeftClearsWhenItIsBackOrTheCashierActs)
+{
+    StoreBuilder(db()).mesaOcupada(u"01"_s).mesaOcupada(u"02"_s).mesaOcupada(u"03"_s);
+    const struct
+    {
+        const char *why;
+        std::function<void(TfrmJuntarMesa &)> then;
+    } cases[] = {
+        {"the table is back",
+         [&](TfrmJuntarMesa &) {
+             db().exec(u"UPDATE MESA SET IDSTMESAAUX = 'O' WHERE NRMESA = '02'"_s);
+         }},
+        {"a key", [](TfrmJuntarMesa &form) { QTest::keyClick(form.windowHandle(), Qt::Key_Down); }},
+        {"a tap on a list",
+         [](TfrmJuntarMesa &form) {
+             QTest::mouseClick(form.dbgMesa->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               QPoint(10, 5));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        db().exec(u"UPDATE MESA SET IDSTMESAAUX = 'O' WHERE NRMESA = '02'"_s);
+        openScreen({}, [&](TfrmJuntarMesa &form) {
+            click(form.sbtProxOrig);
+            click(form.sbtAdicionar); // 02
+            db().exec(u"UPDATE MESA SET IDSTMESAAUX = 'S' WHERE NRMESA = '02'"_s);
+            ASSERT_TRUE(eventually([&] { return form.cdsMesaJun.IsEmpty(); }));
+            ASSERT_TRUE(form.lblListNotice->isVisible());
+            c.then(form);
+            EXPECT_TRUE(eventually([&] { return !form.lblListNotice->isVisible(); }))
+                << form.lblListNotice->text().toStdString();
+        });
+    }
+}
+
 TEST_P(LiveLists, ATableOpenedAfterAddAllTurnsTheAddsBackOn)
 {
     StoreBuilder(db()).mesaOcupada(u"01"_s).mesaOcupada(u"02"_s);
