@@ -538,6 +538,32 @@ bool rowInSight(TDBGrid *grid, int row)
     return rect.isValid() && rect.top() >= seen.top() && rect.bottom() <= seen.bottom();
 }
 
+// A large store by keys and touch: Page Down, Page Up, End and Home move the current row of the
+// list with the keyboard, and a finger held on an arrow button goes on moving it.
+TEST_P(LongList, PageKeysAndAHeldArrowButtonMoveFarDownTheList)
+{
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        const auto row = [&] { return form.cdsMesaVen.RecNo(); };
+        pressOnScreen(form, Qt::Key_PageDown);
+        const int page = row();
+        EXPECT_GT(page, 3) << "a page is more than a few rows";
+        EXPECT_TRUE(rowInSight(form.dbgMesa, page));
+        pressOnScreen(form, Qt::Key_End);
+        EXPECT_EQ(currentOf(form.cdsMesaVen), QStringLiteral("44"));
+        pressOnScreen(form, Qt::Key_PageUp);
+        EXPECT_LT(row(), 43);
+        pressOnScreen(form, Qt::Key_Home);
+        EXPECT_EQ(currentOf(form.cdsMesaVen), QStringLiteral("01"));
+
+        const QPoint centre = form.sbtProxOrig->rect().center();
+        QTest::mousePress(form.sbtProxOrig, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::qWait(1500);
+        QTest::mouseRelease(form.sbtProxOrig, Qt::LeftButton, Qt::NoModifier, centre);
+        EXPECT_GT(row(), 5) << "held 1.5 s, the arrow repeats";
+        EXPECT_TRUE(rowInSight(form.dbgMesa, row()));
+    });
+}
+
 void wheel(QWidget *viewport, int notches)
 {
     const QPointF at = viewport->rect().center();
