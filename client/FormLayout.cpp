@@ -180,6 +180,9 @@ void TfrmJuntarMesa::createComponents()
     sbtProxOrig = roundButton(this, {38, 155, 49, 46}, ButtonSymbol::ArrowDown);
     sbtAntDest = roundButton(this, {358, 50, 49, 46}, ButtonSymbol::ArrowUp);
     sbtProxDest = roundButton(this, {358, 155, 49, 46}, ButtonSymbol::ArrowDown);
+    // A finger held on an arrow goes on moving the row, as a held arrow key does.
+    for (TBlendedBitBtn *arrow : {blbTabAnterior, sbtProxOrig, sbtAntDest, sbtProxDest})
+        arrow->setAutoRepeat(true);
     sbtAdicionar = roundButton(this, {203, 50, 49, 46}, ButtonSymbol::ArrowRight);
     sbtRemover = roundButton(this, {203, 203, 49, 46}, ButtonSymbol::ArrowLeft);
     sbtAdicionarT = roundButton(this, {203, 98, 49, 46}, ButtonSymbol::DoubleArrowRight);

@@ -20,9 +20,27 @@ void LiveListNotice::setTrouble(const QString &text)
     showCurrent();
 }
 
+void LiveListNotice::setTyping(const QString &text)
+{
+    m_typing = text;
+    showCurrent();
+}
+
+void LiveListNotice::setGroup(const QString &text)
+{
+    m_group = text;
+    showCurrent();
+}
+
 void LiveListNotice::showCurrent()
 {
-    const QString &text = m_trouble.isEmpty() ? m_left : m_trouble;
+    QString text = m_group;
+    for (const QString *first : {&m_typing, &m_trouble, &m_left}) {
+        if (!first->isEmpty()) {
+            text = *first;
+            break;
+        }
+    }
     // A text longer than the line ends with an ellipsis; the tip holds it whole.
     setText(fontMetrics().elidedText(text, Qt::ElideRight, width()));
     setToolTip(text);

@@ -5,8 +5,9 @@
 namespace juntamesa {
 
 // The line of the screen that tells the cashier, without a box to close, what the database did
-// to the lists: tables that left the selection, or that the lists stopped following it. The
-// trouble shows while it lasts; the last tables that left show otherwise.
+// to the lists: tables that left the selection, or that the lists stopped following it; and
+// the table number being typed; and the group the screen adds to. The number typed shows while
+// it lasts, then the trouble while it lasts, then the last tables that left, then the group.
 class LiveListNotice : public QLabel
 {
     Q_OBJECT
@@ -15,12 +16,16 @@ public:
 
     void setLeftSelection(const QString &text);
     void setTrouble(const QString &text);
+    void setTyping(const QString &text);
+    void setGroup(const QString &text);
 
 private:
     void showCurrent();
 
     QString m_left;
     QString m_trouble;
+    QString m_typing;
+    QString m_group;
 };
 
 } // namespace juntamesa

@@ -39,6 +39,14 @@ QString joinedNumbers(const QList<LeftTable> &left)
                              : numbers.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
 }
 
+// A table's own reason: its group, else what the database says, else that it cannot be grouped.
+QString reasonOf(const LeftTable &table)
+{
+    if (!table.NRJUNMESA.isEmpty())
+        return QStringLiteral("já está no agrupamento %1").arg(table.NRJUNMESA);
+    return table.reason.isEmpty() ? QStringLiteral("não pode mais ser agrupada") : table.reason;
+}
+
 // The group all the tables are in now, or empty when they are not all in the same one.
 QString commonGroup(const QList<LeftTable> &left)
 {
@@ -126,13 +134,18 @@ QString selectionLeftNotice(const QList<LeftTable> &left)
     if (left.size() == 1) {
         const QString start
             = QStringLiteral("A mesa %1 saiu da seleção: ").arg(left.first().NRMESA);
-        return group.isEmpty() ? start + QStringLiteral("não pode mais ser agrupada.")
-                               : start + QStringLiteral("já está no agrupamento %1.").arg(group);
+        if (!group.isEmpty())
+            return start + QStringLiteral("já está no agrupamento %1.").arg(group);
+        return start + reasonOf(left.first()) + u'.';
     }
     const QString start
         = QStringLiteral("As mesas %1 saíram da seleção: ").arg(joinedNumbers(left));
-    return group.isEmpty() ? start + QStringLiteral("não podem mais ser agrupadas.")
-                           : start + QStringLiteral("já estão no agrupamento %1.").arg(group);
+    if (!group.isEmpty())
+        return start + QStringLiteral("já estão no agrupamento %1.").arg(group);
+    QStringList each;
+    for (const LeftTable &table : left)
+        each.append(QStringLiteral("%1 %2").arg(table.NRMESA, reasonOf(table)));
+    return start + each.join(QStringLiteral("; ")) + u'.';
 }
 
 QString liveListTroubleNotice()

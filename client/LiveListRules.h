@@ -35,11 +35,13 @@ QString currentTableAfter(const QString &current, const QStringList &after);
 // The rows of a data packet of the available-tables read.
 QList<AvailableTable> availableTablesIn(const DataPacket &packet);
 
-// A chosen table that left the selection, and the group it is in now (empty when in none).
+// A chosen table that left the selection, the group it is in now (empty when in none) and why
+// the database says it cannot be grouped (empty when it could not say).
 struct LeftTable
 {
     QString NRMESA;
     QString NRJUNMESA;
+    QString reason;
 };
 
 // What the screen tells the cashier about tables that left the selection; empty when none did.

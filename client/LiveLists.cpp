@@ -83,7 +83,24 @@ void applyMerge(ClientDataSet &available, ClientDataSet &selection, const ListMe
     standOn(selection, merge.selectionCurrent);
 }
 
-// The group each table is in now; when the memberships cannot be read, none.
+// Why the database says each table cannot be grouped now; when it cannot say, nothing.
+QHash<QString, QString> reasonsOf(const QString &filial, const QString &loja,
+                                  const QStringList &tables)
+{
+    QHash<QString, QString> reasons;
+    const ResultVariant answer = getNotGroupableReasons(filial, loja, tables.join(u'_') + u'_');
+    if (!isDataPacket(answer))
+        return reasons;
+    const auto &packet = std::get<DataPacket>(answer);
+    const int table = packet.fieldIndex(NRMESA);
+    const int reason = packet.fieldIndex(QStringLiteral("MOTIVO"));
+    for (int row = 0; table >= 0 && reason >= 0 && row < packet.rowCount(); ++row)
+        reasons.insert(packet.value(row, table).toString(), packet.value(row, reason).toString());
+    return reasons;
+}
+
+// The group each table is in now and why it cannot be grouped; when the memberships cannot be
+// read, none.
 QList<LeftTable> withTheirGroups(const QString &filial, const QString &loja,
                                  const QStringList &tables)
 {
@@ -96,9 +113,10 @@ QList<LeftTable> withTheirGroups(const QString &filial, const QString &loja,
         for (int row = 0; table >= 0 && group >= 0 && row < packet.rowCount(); ++row)
             groups.insert(packet.value(row, table).toString(), packet.value(row, group).toString());
     }
+    const QHash<QString, QString> reasons = reasonsOf(filial, loja, tables);
     QList<LeftTable> left;
     for (const QString &number : tables)
-        left.append({number, groups.value(number)});
+        left.append({number, groups.value(number), reasons.value(number)});
     return left;
 }
 
@@ -127,10 +145,23 @@ void TfrmJuntarMesa::followDatabase(const LiveListUpdate &update)
         sbtRemoverT->setEnabled(false);
     }
     AtualizaDicas();
+    const QStringList available = numbersOf(cdsMesaVen);
+    if (std::any_of(m_leftTables.begin(), m_leftTables.end(),
+                    [&](const QString &table) { return available.contains(table); }))
+        forgetLeftTables();
     if (!merge.leaveSelection.isEmpty()) {
+        m_leftTables = merge.leaveSelection;
         lblListNotice->setLeftSelection(
             selectionLeftNotice(withTheirGroups(CdFilial, CdLoja, merge.leaveSelection)));
     }
+}
+
+// The line stops saying that tables left the selection once one of them is back, or once the
+// cashier acts again.
+void TfrmJuntarMesa::forgetLeftTables()
+{
+    m_leftTables.clear();
+    lblListNotice->setLeftSelection(QString());
 }
 
 } // namespace juntamesa

@@ -39,6 +39,13 @@ QStringList msgPadraoLines()
         QStringLiteral("PREV_MESAS|Mesas: %s"),
         QStringLiteral("PREV_LUGARES|Lugares (mesa: antes → depois):"),
         QStringLiteral("PREV_SEM_LUGAR|Nenhum lugar será alterado."),
+        // The line under the title of a screen opened on an existing group.
+        QStringLiteral("AGR_N_EXISTE|O agrupamento %1 não existe nesta loja."),
+        QStringLiteral("AGR_CONTA_SOL|A conta do agrupamento %1 já foi solicitada (mesa %2)."),
+        QStringLiteral("AGR_MESAS|No agrupamento: %1"),
+        // The line under the title while the cashier types a table's number.
+        QStringLiteral("MESA_DIGITADA|Mesa: %s_"),
+        QStringLiteral("MESA_N_DISP|Nenhuma mesa disponível com o número %s."),
         // The undo screen and its audit-log entry.
         QStringLiteral("DESFAZ|Desfazer Agrupamento %s"),
         QStringLiteral("DESFAZ_CONF|Enter desfaz o agrupamento; R retira a mesa; Esc sai."),

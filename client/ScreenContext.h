@@ -45,6 +45,10 @@ protected:
     DataPacket checkResult(const ResultVariant &result, const char *method,
                            std::initializer_list<QString> parts) const;
 
+    // What the line under the title says when the screen opens on the group, read from the
+    // data service (groupRefusal); empty when the group can be acted on.
+    QString groupRefusalOnOpening(const QString &NRJUNMESA) const;
+
     bool ask(const QString &text) const;
     void warn(const QString &text, TTipoMsg kind) const;
 

@@ -222,6 +222,15 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+// The lists have one column: Home and End go to the first and last row, as Ctrl+Home and
+// Ctrl+End do, rather than to the row's first and last cell.
+QModelIndex TDBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action == MoveHome || action == MoveEnd)
+        modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
 // Tab and Shift+Tab move between the grid's cells and never take the focus to another control,
 // not even from an empty grid or its last cell.
 bool TDBGrid::focusNextPrevChild(bool next)

@@ -48,6 +48,14 @@ int findTableNumber(const QStringList &tableNumbers, const QString &typed)
     return -1;
 }
 
+TypedPick pickTypedNumber(const QStringList &tableNumbers, const QString &typed,
+                          const TMessages &messages)
+{
+    const int row = findTableNumber(tableNumbers, typed);
+    const QString key = row >= 0 ? QStringLiteral("MESA_DIGITADA") : QStringLiteral("MESA_N_DISP");
+    return {row, messages.Msg(key).replace(QStringLiteral("%s"), typed)};
+}
+
 QString TypedNumber::type(QChar digit, qint64 nowMs)
 {
     if (m_digits.isEmpty() || nowMs < m_lastMs || nowMs - m_lastMs > pauseMs)

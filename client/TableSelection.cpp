@@ -1,4 +1,5 @@
 // The two table lists and the moves between them: add one, add all, remove all, remove one.
+#include "client/LiveListNotice.h"
 #include "client/TDBGrid.h"
 #include "client/TableList.h"
 #include "client/TableNumberSearch.h"
@@ -163,6 +164,11 @@ void TfrmJuntarMesa::FormKeyPress(QObject *, QChar &key)
         return;
     }
     const QChar letter = key >= u'a' && key <= u'z' ? key.toUpper() : key;
+    if (letter >= u'A' && letter <= u'D')
+        endTypedNumber(letter == u'A');
+    // After a number that found no table, A would add whatever row happened to be current.
+    if (letter == u'A' && m_typedMissed)
+        return;
     const bool temOrigem = !EmptyString(cdsMesaVen.fieldText(NRMESA));
     const bool temDestino = !EmptyString(cdsMesaJun.fieldText(NRMESA));
     if (letter == u'A' && temOrigem)
@@ -184,11 +190,25 @@ void TfrmJuntarMesa::pickTypedTable(QChar digit)
     const int column = cdsMesaVen.fieldIndex(NRMESA);
     for (int row = 0; row < cdsMesaVen.RecordCount(); ++row)
         numbers.append(cdsMesaVen.value(row, column).toString());
-    const int row = findTableNumber(numbers, typed);
-    if (row < 0)
+    const TypedPick pick = pickTypedNumber(numbers, typed, msgPadrao);
+    lblListNotice->setTyping(pick.line);
+    m_typedMissed = pick.row < 0;
+    if (m_typedMissed)
         return;
-    cdsMesaVen.setRecNo(row);
+    cdsMesaVen.setRecNo(pick.row);
     dbgMesa->setFocus(Qt::OtherFocusReason);
+}
+
+// A letter, Enter, Esc or an arrow ends the number being typed. The line then says no more
+// about it, except that an A after a number that found no table still shows why it adds
+// nothing.
+void TfrmJuntarMesa::endTypedNumber(bool keepsMiss)
+{
+    m_typedNumber.end();
+    if (keepsMiss && m_typedMissed)
+        return;
+    m_typedMissed = false;
+    lblListNotice->setTyping(QString());
 }
 
 // Left takes the keyboard to the available list, right to the selection, as they stand.

@@ -1,6 +1,7 @@
 #include "client/TfrmDesfazJuncao.h"
 
 #include "client/ButtonPictures.h"
+#include "client/GroupOnOpening.h"
 #include "client/ScreenColors.h"
 #include "client/TFooterLabel.h"
 #include "client/TShape.h"
@@ -8,7 +9,9 @@
 #include "server/SeatHistory.h"
 #include "server/UndoPlan.h"
 #include "shared/controls/CentreDialog.h"
+#include "shared/controls/KeyHolds.h"
 #include "shared/controls/TBlendedBitBtn.h"
+#include "shared/controls/WindowKeyGate.h"
 #include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/ErrorHandler.h"
 #include "shared/messages/TextServices.h"
@@ -56,6 +59,7 @@ TfrmDesfazJuncao::TfrmDesfazJuncao(const QString &number, QWidget *owner)
 {
     setObjectName(QStringLiteral("frmDesfazJuncao"));
     setModal(true);
+    new WindowKeyGate(*this);
     createComponents();
     loadTerminalContext();
     lblCabec->setText(
@@ -81,6 +85,11 @@ void TfrmDesfazJuncao::createComponents()
     Shape1->setBrush(ScreenColors::white);
     lblCabec = label(this, {9, 7, 400, 21}, arial(16, true), "lblCabec");
     lblCabec->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblAviso = label(this, {9, 27, 345, 14}, arial(11, true), "lblAviso");
+    lblAviso->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QPalette accent = lblAviso->palette();
+    accent.setColor(QPalette::WindowText, ScreenColors::accent);
+    lblAviso->setPalette(accent);
     lblLugares = label(this, {20, 42, 330, 200}, arial(12, false), "lblLugares");
     lblLugares->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblLugares->setWordWrap(true);
@@ -136,8 +145,14 @@ void TfrmDesfazJuncao::loadTerminalContext()
         useTerminalContext(terminalContextOf(file, MissingColumn::Fails));
 }
 
+// What the undo would refuse is said as the screen opens, with its buttons off; the writes
+// check again, since another terminal may change the group meanwhile.
 void TfrmDesfazJuncao::loadPreview()
 {
+    const QString refusal = groupRefusalOnOpening(NrJunMesa);
+    lblAviso->setText(refusal);
+    sbtConfirmar->setEnabled(refusal.isEmpty());
+    sbtRetirar->setEnabled(refusal.isEmpty());
     const DataPacket previa = checkResult(getDesfazJuncao(CdFilial, CdLoja, NrJunMesa),
                                           "getDesfazJuncao", {CdFilial, CdLoja, NrJunMesa});
     m_mesas = undoTablesOf(previa);
@@ -168,6 +183,10 @@ QStringList seatLines(const QList<UndoItem> &itens, const QString &mesa = {})
 // What Enter and R would do, both before either.
 void TfrmDesfazJuncao::showPreview()
 {
+    if (m_mesas.isEmpty()) {
+        lblLugares->clear();
+        return;
+    }
     QStringList linhas {msgPadrao.Msg(QStringLiteral("PREV_MESAS"))
                             .replace(QStringLiteral("%s"), m_mesas.join(QStringLiteral(", ")))};
     const QStringList todas = seatLines(m_itens);
@@ -265,7 +284,7 @@ void TfrmDesfazJuncao::keyPressEvent(QKeyEvent *event)
         return;
     }
     // A held key must not write what the cashier has not looked at.
-    if (event->isAutoRepeat())
+    if (KeyHolds::current().note(*event).repeat)
         return;
     if (enter)
         guarded("sbtConfirmarClick", [this] { sbtConfirmarClick(); });

@@ -26,6 +26,7 @@ public:
 
     TShape *Shape1 = nullptr;
     QLabel *lblCabec = nullptr;
+    QLabel *lblAviso = nullptr; // under the title: why the group cannot be undone
     QLabel *lblLugares = nullptr;
     QLabel *lblInstrucao = nullptr;
     QListWidget *lstMesas = nullptr;

@@ -1,5 +1,7 @@
 #include "client/TfrmJuntarMesa.h"
 
+#include "client/GroupOnOpening.h"
+#include "client/LiveListNotice.h"
 #include "client/LiveListPoller.h"
 #include "client/ScreenCursor.h"
 #include "client/TDBGrid.h"
@@ -8,7 +10,9 @@
 #include "client/UnitState.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
+#include "shared/controls/KeyHolds.h"
 #include "shared/controls/TBlendedBitBtn.h"
+#include "shared/controls/WindowKeyGate.h"
 #include "shared/dialogs/Trad.h"
 #include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/TextServices.h"
@@ -40,6 +44,13 @@ bool isKeyEvent(const QEvent *event)
         || event->type() == QEvent::ShortcutOverride;
 }
 
+// Keys that end the number being typed, besides the letters.
+bool endsTypedNumber(int key)
+{
+    return actsOnce(key) || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left
+        || key == Qt::Key_Right;
+}
+
 } // namespace
 
 TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
@@ -66,6 +77,8 @@ TfrmJuntarMesa::TfrmJuntarMesa(QWidget *owner)
     nameComponents();
     bindEvents();
     qApp->installEventFilter(this);
+    // Made after the form's own filter, so that it sees each key first.
+    new WindowKeyGate(*this);
     m_clock.start();
     FormCreate(this);
 }
@@ -186,12 +199,30 @@ void TfrmJuntarMesa::FormActivate(QObject *)
         cdsMesaVen.setData(checkResult(result, "getRetornaMesas", {CdFilial, CdLoja}));
         // The keyboard starts where the tables to pick are.
         dbgMesa->setFocus(Qt::OtherFocusReason);
+        if (!EmptyString(NrJunMesaAtual))
+            showGroupOnOpening();
     }
     if (EmptyString(NrJunMesaAtual))
         lblCabec->setText(msgPadrao.Msg(QStringLiteral("AGRUPAMENTO")));
     else
         lblCabec->setText(msgPadrao.Msg(QStringLiteral("ADICMESA"))
                               .replace(QStringLiteral("%s"), NrJunMesaAtual));
+}
+
+// The group tables are added to, as it stands when the screen opens: its tables, or why
+// nothing can be added to it, with the confirm button off. The write checks again, since
+// another terminal may change the group meanwhile.
+void TfrmJuntarMesa::showGroupOnOpening()
+{
+    const QString refusal = groupRefusalOnOpening(NrJunMesaAtual);
+    sbtConfirmar->setEnabled(refusal.isEmpty());
+    if (!refusal.isEmpty()) {
+        lblListNotice->setGroup(refusal);
+        return;
+    }
+    lblListNotice->setGroup(groupTablesLine(
+        NrJunMesaAtual, checkResult(getMesas(CdFilial, CdLoja), "getMesas", {CdFilial, CdLoja}),
+        msgPadrao));
 }
 
 void TfrmJuntarMesa::FormClose(QObject *, int &)
@@ -208,6 +239,8 @@ void TfrmJuntarMesa::sbtSairClick(QObject *)
 
 void TfrmJuntarMesa::FormKeyDown(QObject *, int &key, Qt::KeyboardModifiers)
 {
+    if (endsTypedNumber(key))
+        endTypedNumber(false);
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         sbtConfirmarClick(sbtConfirmar);
     if (key == Qt::Key_Escape)
@@ -237,6 +270,15 @@ void TfrmJuntarMesa::closeEvent(QCloseEvent *event)
 // handler moved the focus (a dialog came and went).
 bool TfrmJuntarMesa::eventFilter(QObject *watched, QEvent *event)
 {
+    // A tap or click is the cashier acting again, and picks a row another way: an A after it
+    // adds that row.
+    if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+        && isAncestorOf(static_cast<QWidget *>(watched))) {
+        if (m_typedMissed)
+            endTypedNumber(false);
+        if (!m_leftTables.isEmpty())
+            forgetLeftTables();
+    }
     if (!isKeyEvent(event))
         return false;
     if (event->type() != QEvent::KeyPress || event != m_previewedKey)
@@ -256,7 +298,9 @@ bool TfrmJuntarMesa::eventFilter(QObject *watched, QEvent *event)
 void TfrmJuntarMesa::previewKey(QKeyEvent *keyEvent)
 {
     int key = keyEvent->key();
-    if (!keyEvent->isAutoRepeat() || !actsOnce(key))
+    if (!m_leftTables.isEmpty())
+        forgetLeftTables();
+    if (!KeyHolds::current().note(*keyEvent).repeat || !actsOnce(key))
         guarded("FormKeyDown", [&] { FormKeyDown(this, key, keyEvent->modifiers()); });
     if (!keyEvent->text().isEmpty()) {
         QChar character = keyEvent->text().at(0);

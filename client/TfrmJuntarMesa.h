@@ -115,9 +115,12 @@ private:
     void nameComponents();
     void bindEvents();
     void loadTerminalContext();
+    void showGroupOnOpening();
+    void forgetLeftTables();
     void moveRow(ClientDataSet &from, ClientDataSet &to);
     void createSelection();
     void pickTypedTable(QChar digit);
+    void endTypedNumber(bool keepsMiss);
     void moveKeyboardBetweenLists(int key);
     void previewKey(QKeyEvent *keyEvent);
     void AtualizaDicas();
@@ -159,6 +162,8 @@ private:
     // ignored key to each parent in turn, and the form must act on it only once.
     const QEvent *m_previewedKey = nullptr;
     TypedNumber m_typedNumber;
+    bool m_typedMissed = false; // the number typed last found no available table
+    QStringList m_leftTables; // the chosen tables the line says left the selection
     QString m_operationInputs; // the group and tables m_operationId was made for
     QElapsedTimer m_clock;
 };

@@ -218,13 +218,9 @@ void recordOperation(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString 
     update.execute();
 }
 
-QList<LeftOutTable> leftOutTables(TrdmJuntarMesa &dm, const QString &CDFILIAL,
-                                  const QString &CDLOJA, const QString &NRMESA,
-                                  const QStringList &grouped)
+QList<TableState> listedTableStates(TrdmJuntarMesa &dm, const QString &CDFILIAL,
+                                    const QString &CDLOJA, const QString &NRMESA)
 {
-    const QStringList entries = tableListEntries(NRMESA);
-    if (entries.size() == grouped.size())
-        return {};
     AdoQuery query(dm.adcJuntarMesa, tableStates().forDialect(dm.adcJuntarMesa.dialect()));
     bindStore(query, CDFILIAL, CDLOJA);
     query.setParameter(QStringLiteral("P_NRMESA"), NRMESA);
@@ -235,7 +231,17 @@ QList<LeftOutTable> leftOutTables(TrdmJuntarMesa &dm, const QString &CDFILIAL,
         states.append({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
                        rows.value(3).toLongLong() > 0});
     query.close();
-    return leftOutOf(entries, grouped, states);
+    return states;
+}
+
+QList<LeftOutTable> leftOutTables(TrdmJuntarMesa &dm, const QString &CDFILIAL,
+                                  const QString &CDLOJA, const QString &NRMESA,
+                                  const QStringList &grouped)
+{
+    const QStringList entries = tableListEntries(NRMESA);
+    if (entries.size() == grouped.size())
+        return {};
+    return leftOutOf(entries, grouped, listedTableStates(dm, CDFILIAL, CDLOJA, NRMESA));
 }
 
 bool keepsOneGroupPerTable(const QList<IndexColumn> &uniqueColumns)

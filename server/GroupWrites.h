@@ -30,6 +30,9 @@ GroupingOutcome membershipsOfOperation(TrdmJuntarMesa &dm, const QString &CDFILI
                                        const QString &CDLOJA, const QUuid &operationId);
 void recordOperation(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
                      const QString &NRJUNMESA, const QUuid &operationId);
+// What the store knows of the listed tables that exist: status, group, a groupable sale.
+QList<TableState> listedTableStates(TrdmJuntarMesa &dm, const QString &CDFILIAL,
+                                    const QString &CDLOJA, const QString &NRMESA);
 // The listed tables that are not among grouped, each with its reason.
 QList<LeftOutTable> leftOutTables(TrdmJuntarMesa &dm, const QString &CDFILIAL,
                                   const QString &CDLOJA, const QString &NRMESA,

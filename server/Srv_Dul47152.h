@@ -23,6 +23,10 @@ ResultVariant getVerificaJuncao(const QString &CDFILIAL, const QString &CDLOJA,
                                 const QString &NRJUNMESA) noexcept;
 ResultVariant getNrJuncao(const QString &CDFILIAL, const QString &CDLOJA) noexcept;
 ResultVariant getMesas(const QString &CDFILIAL, const QString &CDLOJA) noexcept;
+// Why each listed table cannot be grouped now, as a group write would say it (NRMESA, MOTIVO);
+// a table that can be grouped has no row.
+ResultVariant getNotGroupableReasons(const QString &CDFILIAL, const QString &CDLOJA,
+                                     const QString &NRMESA) noexcept;
 ResultVariant getPosicoesMesas(const QString &CDFILIAL, const QString &CDLOJA,
                                const QString &NRJUNMESA) noexcept;
 // Single-byte texts of the terminal's code page.

@@ -1,5 +1,7 @@
 #include "shared/controls/DialogKeyGuard.h"
 
+#include "shared/controls/KeyHolds.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -53,7 +55,18 @@ bool DialogKeyGuard::eventFilter(QObject *watched, QEvent *event)
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !isForDialog(watched))
         return false;
     noteShown();
-    return static_cast<QKeyEvent *>(event)->isAutoRepeat() || !takesKeys();
+    return !takesKey(*static_cast<QKeyEvent *>(event));
+}
+
+bool DialogKeyGuard::takesKey(const QKeyEvent &event)
+{
+    const KeyHold hold = KeyHolds::current().note(event);
+    if (event.type() == QEvent::KeyRelease)
+        return m_takenHolds.take(event.key()) == hold.began;
+    if (hold.repeat || !takesKeys())
+        return false;
+    m_takenHolds.insert(event.key(), hold.began);
+    return true;
 }
 
 } // namespace juntamesa

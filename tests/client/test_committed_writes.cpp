@@ -50,10 +50,12 @@ protected:
     bool m_closed = false;
 };
 
+// The group is there when the screen opens and gone, by another terminal, when Sim writes.
 TEST_P(CommittedWrites, AnAdditionToAMissingGroupIsRefusedWithItsTables)
 {
-    StoreBuilder(db()).mesaOcupada(QStringLiteral("01"));
-    confirm(QStringLiteral("99"), {QStringLiteral("01")});
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).grupo(QStringLiteral("99"), {});
+    confirm(QStringLiteral("99"), {QStringLiteral("01")},
+            [&] { db().exec(QStringLiteral("DELETE FROM JUNCAOMESA WHERE NRJUNMESA = '99'")); });
 
     ASSERT_EQ(recorder().texts().size(), 2);
     EXPECT_EQ(recorder().texts().first(), CONF);

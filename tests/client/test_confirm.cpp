@@ -32,7 +32,9 @@ class Confirm : public ScreenTest
 {
 protected:
     // Selects the given tables (all of them when empty) and confirms with the given answer.
-    void groupTables(const QString &group, const QStringList &tables, bool answer = true)
+    // Selects the tables, runs what another terminal does meanwhile and confirms.
+    void groupTables(const QString &group, const QStringList &tables, bool answer = true,
+                     const std::function<void()> &meanwhile = {})
     {
         recorder().answerNext(answer);
         openScreen(group, [&](TfrmJuntarMesa &form) {
@@ -45,6 +47,8 @@ protected:
                     click(form.sbtAdicionar);
                 }
             }
+            if (meanwhile)
+                meanwhile();
             click(form.sbtConfirmar);
             m_closed = !form.isVisible();
         });
@@ -185,11 +189,16 @@ TEST_P(Confirm, TheBillRequestedBlocksOnlyAnUpperCaseS)
         StoreBuilder store(db());
         store.mesaOcupada(joiner);
         if (!c.leadStatus.isEmpty()) {
-            store.mesa(lead, c.leadStatus).grupo(number, {lead});
+            store.mesa(lead, QStringLiteral("O")).grupo(number, {lead});
         } else {
             store.grupo(number, {});
         }
-        groupTables(number, {joiner});
+        // The bill is asked for at another terminal after the screen opened.
+        groupTables(number, {joiner}, true, [&] {
+            if (!c.leadStatus.isEmpty())
+                db().exec(QStringLiteral("UPDATE MESA SET IDSTMESAAUX = '%1' WHERE NRMESA = '%2'")
+                              .arg(c.leadStatus, lead));
+        });
         if (c.blocked) {
             EXPECT_EQ(recorder().texts(), QStringList {CONTA});
             EXPECT_EQ(recorder().messages().first().tipo, tmInformacao);

@@ -240,17 +240,24 @@ TEST(LiveListRules, TheNoticeNamesTheTablesThatLeftAndWhere)
     } cases[] = {
         {"nothing left: nothing to say", {}, {}},
         {"one table taken into a group",
-         {{u"02"_s, u"7"_s}},
+         {{u"02"_s, u"7"_s, u"já está no agrupamento 7"_s}},
          u"A mesa 02 saiu da seleção: já está no agrupamento 7."_s},
-        {"one table freed, closed or billed",
-         {{u"02"_s, {}}},
+        {"one table billed: the database's reason",
+         {{u"02"_s, {}, u"a conta da mesa já foi solicitada"_s}},
+         u"A mesa 02 saiu da seleção: a conta da mesa já foi solicitada."_s},
+        {"one table closed: the database's reason",
+         {{u"02"_s, {}, u"não está mais ocupada"_s}},
+         u"A mesa 02 saiu da seleção: não está mais ocupada."_s},
+        {"one table the database could not explain",
+         {{u"02"_s, {}, {}}},
          u"A mesa 02 saiu da seleção: não pode mais ser agrupada."_s},
         {"two tables taken into the same group",
-         {{u"02"_s, u"7"_s}, {u"05"_s, u"7"_s}},
+         {{u"02"_s, u"7"_s, {}}, {u"05"_s, u"7"_s, {}}},
          u"As mesas 02 e 05 saíram da seleção: já estão no agrupamento 7."_s},
-        {"tables gone different ways are not said to share a group",
-         {{u"02"_s, u"7"_s}, {u"05"_s, u"8"_s}, {u"06"_s, {}}},
-         u"As mesas 02, 05 e 06 saíram da seleção: não podem mais ser agrupadas."_s},
+        {"tables gone different ways each get their own reason",
+         {{u"02"_s, u"7"_s, {}}, {u"05"_s, u"8"_s, {}}, {u"06"_s, {}, u"não está mais ocupada"_s}},
+         u"As mesas 02, 05 e 06 saíram da seleção: 02 já está no agrupamento 7; 05 já está no "
+         u"agrupamento 8; 06 não está mais ocupada."_s},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);
@@ -432,12 +439,53 @@ TEST_P(LiveLists, AChosenTableTakenElsewhereLeavesTheSelectionAndTheScreenSaysSo
         freeTable(u"03"_s);
         ASSERT_TRUE(eventually([&] { return form.cdsMesaJun.IsEmpty(); }));
         EXPECT_EQ(form.lblListNotice->text(),
-                  u"A mesa 03 saiu da seleção: não pode mais ser agrupada."_s);
+                  u"A mesa 03 saiu da seleção: não está mais ocupada."_s)
+            << "the reason the database gives";
         EXPECT_FALSE(form.sbtRemover->isEnabled());
         EXPECT_FALSE(form.sbtRemoverT->isEnabled());
         EXPECT_TRUE(form.sbtAdicionar->isEnabled());
         EXPECT_TRUE(recorder().messages().isEmpty()) << "the screen says it without a box";
     });
+}
+
+// The line that says a chosen table left the selection says it until the table is back or the
+// cashier acts again.
+TEST_P(LiveLists, TheLineThatATableLeftClearsWhenItIsBackOrTheCashierActs)
+{
+    StoreBuilder(db()).mesaOcupada(u"01"_s).mesaOcupada(u"02"_s).mesaOcupada(u"03"_s);
+    const struct
+    {
+        const char *why;
+        std::function<void(TfrmJuntarMesa &)> then;
+    } cases[] = {
+        {"the table is back",
+         [&](TfrmJuntarMesa &) {
+             db().exec(u"UPDATE MESA SET IDSTMESAAUX = 'O' WHERE NRMESA = '02'"_s);
+         }},
+        {"a key", [](TfrmJuntarMesa &form) { QTest::keyClick(form.windowHandle(), Qt::Key_Down); }},
+        {"a tap on a list",
+         [](TfrmJuntarMesa &form) {
+             QTest::mouseClick(form.dbgMesa->viewport(), Qt::LeftButton, Qt::NoModifier,
+                               QPoint(10, 5));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        db().exec(u"UPDATE MESA SET IDSTMESAAUX = 'O' WHERE NRMESA = '02'"_s);
+        openScreen({}, [&](TfrmJuntarMesa &form) {
+            click(form.sbtProxOrig);
+            click(form.sbtAdicionar); // 02
+            db().exec(u"UPDATE MESA SET IDSTMESAAUX = 'S' WHERE NRMESA = '02'"_s);
+            ASSERT_TRUE(eventually([&] { return form.cdsMesaJun.IsEmpty(); }));
+            ASSERT_TRUE(form.lblListNotice->isVisible());
+            EXPECT_EQ(form.lblListNotice->text(),
+                      u"A mesa 02 saiu da seleção: a conta da mesa já foi solicitada."_s)
+                << "the reason the database gives";
+            c.then(form);
+            EXPECT_TRUE(eventually([&] { return !form.lblListNotice->isVisible(); }))
+                << form.lblListNotice->text().toStdString();
+        });
+    }
 }
 
 TEST_P(LiveLists, ATableOpenedAfterAddAllTurnsTheAddsBackOn)
@@ -570,7 +618,7 @@ TEST_P(WhileTheScreenWaits, NoLookRunsUnderAMessageBox)
         EXPECT_EQ(chosenWhileAsked, (QStringList {u"01"_s, u"02"_s}));
         ASSERT_TRUE(eventually([&] { return form.cdsMesaJun.RecordCount() == 1; }));
         EXPECT_EQ(form.lblListNotice->text(),
-                  u"A mesa 02 saiu da seleção: não pode mais ser agrupada."_s);
+                  u"A mesa 02 saiu da seleção: não está mais ocupada."_s);
     });
 }
 
@@ -601,13 +649,16 @@ TEST_P(NoticeLine, HoldsOneTableWholeAndCutsALongerNoticeVisibly)
 {
     openScreen({}, [&](TfrmJuntarMesa &form) {
         LiveListNotice &line = *form.lblListNotice;
-        const QString one = selectionLeftNotice({{u"0001"_s, u"1234567890"_s}});
+        const QString one = selectionLeftNotice({{u"0001"_s, u"1234567890"_s, {}}});
         line.setLeftSelection(one);
         EXPECT_TRUE(line.isVisible());
         EXPECT_EQ(line.text(), one);
         EXPECT_LE(line.fontMetrics().horizontalAdvance(one), line.width());
-        const QString many = selectionLeftNotice(
-            {{u"0001"_s, {}}, {u"0002"_s, {}}, {u"0003"_s, {}}, {u"0004"_s, {}}, {u"0005"_s, {}}});
+        const QString many = selectionLeftNotice({{u"0001"_s, {}, {}},
+                                                  {u"0002"_s, {}, {}},
+                                                  {u"0003"_s, {}, {}},
+                                                  {u"0004"_s, {}, {}},
+                                                  {u"0005"_s, {}, {}}});
         line.setLeftSelection(many);
         EXPECT_TRUE(line.text().endsWith(QChar(0x2026))) << line.text().toStdString();
         EXPECT_LE(line.fontMetrics().horizontalAdvance(line.text()), line.width());

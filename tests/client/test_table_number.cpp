@@ -1,5 +1,6 @@
 // The rule that turns typed digits into a table of the available list.
 #include "PacketText.h"
+#include "client/MessageTable.h"
 #include "client/TableNumberSearch.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,46 @@ TEST(TableNumber, APauseStartsANewNumber)
         << "exactly the pause still continues";
     EXPECT_EQ(typed.type(u'3', 10'000 + 2 * TypedNumber::pauseMs + 1), QStringLiteral("3"));
     EXPECT_EQ(typed.type(u'0', 0), QStringLiteral("0")) << "a clock that went back starts anew";
+}
+
+// The keys the cashier gives while typing, 150 ms apart: digits, and "|" for a key that ends
+// the number (a letter, Enter, Esc, an arrow). What the last digit picked and the line says.
+TEST(TableNumber, TheNumberTypedPicksAndSaysWhatItFound)
+{
+    struct Case
+    {
+        const char *why;
+        const char *keys;
+        int row;
+        QString line;
+    };
+    const QStringList tables
+        = {QStringLiteral("01"), QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("12")};
+    const Case cases[] = {
+        {"one digit finds its table", "3", 1, QStringLiteral("Mesa: 3_")},
+        {"digits in a row make one number", "12", 3, QStringLiteral("Mesa: 12_")},
+        {"a number no table has finds none and says so", "31", -1,
+         QStringLiteral("Nenhuma mesa disponível com o número 31.")},
+        {"a key that acts ends the number: the next digit starts another", "3|1", 0,
+         QStringLiteral("Mesa: 1_")},
+        {"a zero alone is no table", "0", -1,
+         QStringLiteral("Nenhuma mesa disponível com o número 0.")},
+    };
+    const TMessages messages(msgPadraoLines());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        TypedNumber typed;
+        qint64 now = 10'000;
+        TypedPick pick;
+        for (const char *key = c.keys; *key; ++key, now += 150) {
+            if (*key == '|')
+                typed.end();
+            else
+                pick = pickTypedNumber(tables, typed.type(QLatin1Char(*key), now), messages);
+        }
+        EXPECT_EQ(pick.row, c.row);
+        EXPECT_EQ(pick.line, c.line);
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The two table lists and the moves between them, key by key and click by click.
 #include "PacketText.h"
+#include "RealKeyboard.h"
 #include "ScreenFixture.h"
 #include "StoreBuilder.h"
+#include "client/LiveListNotice.h"
 #include "client/TDBGrid.h"
 #include "client/TableNumberSearch.h"
 #include "client/TfrmJuntarMesa.h"
@@ -278,6 +280,48 @@ protected:
     }
 };
 
+// Keys as the cashier types them, 150 ms apart, each an xdotool key name ("5", "a", "Down");
+// "pause" waits past the pause that starts a new number. On a real X display they go through
+// its keyboard, elsewhere as the platform delivers them.
+void typeTableNumber(TfrmJuntarMesa &form, const QStringList &keys)
+{
+    constexpr int apartMs = 150;
+    const int pauseMs = int(TypedNumber::pauseMs) + 300;
+    std::string why;
+    if (realKeyboard(why)) {
+        QStringList chain;
+        for (const QString &key : keys) {
+            chain << QStringLiteral("sleep")
+                  << QString::number((key == u"pause" ? pauseMs : apartMs) / 1000.0);
+            if (key != u"pause")
+                chain << QStringLiteral("key") << key;
+        }
+        runXdotool(chain);
+        QTest::qWait(apartMs);
+        return;
+    }
+    const QHash<QString, Qt::Key> named {{QStringLiteral("Down"), Qt::Key_Down},
+                                         {QStringLiteral("Up"), Qt::Key_Up},
+                                         {QStringLiteral("Left"), Qt::Key_Left}};
+    for (const QString &key : keys) {
+        QTest::qWait(key == u"pause" ? pauseMs : apartMs);
+        if (named.contains(key))
+            QTest::keyClick(form.windowHandle(), named.value(key));
+        else if (key != u"pause")
+            QTest::keyClick(form.windowHandle(), key.at(0).toLatin1());
+    }
+}
+
+QStringList keysOf(const char *typed)
+{
+    QStringList keys;
+    for (const char *key = typed; *key; ++key)
+        keys.append(*key == ' ' ? QStringLiteral("pause") : QString(QLatin1Char(*key)));
+    return keys;
+}
+
+const QString NoTable = QStringLiteral("Nenhuma mesa disponível com o número %1.");
+
 TEST_P(Picking, TypedDigitsPickTheTableAsItsNumberReads)
 {
     struct Case
@@ -285,29 +329,75 @@ TEST_P(Picking, TypedDigitsPickTheTableAsItsNumberReads)
         const char *why;
         const char *typed; // a blank is a pause
         QString picked;
+        QString line; // under the title once the digits are typed
         bool found = true;
     };
     const Case cases[] = {
-        {"5 finds 05", "5", QStringLiteral("05")},
-        {"two digits in a row make one number", "12", QStringLiteral("12")},
-        {"three digits find a three-digit table", "105", QStringLiteral("105")},
-        {"one digit finds a one-digit table", "7", QStringLiteral("7")},
-        {"a leading zero typed still finds 7", "07", QStringLiteral("7")},
-        {"a pause starts a new number", "1 2", QStringLiteral("02")},
-        {"a number no table has leaves the current row", "9", QStringLiteral("02"), false},
+        {"5 finds 05", "5", QStringLiteral("05"), QStringLiteral("Mesa: 5_")},
+        {"two digits in a row make one number", "12", QStringLiteral("12"),
+         QStringLiteral("Mesa: 12_")},
+        {"three digits find a three-digit table", "105", QStringLiteral("105"),
+         QStringLiteral("Mesa: 105_")},
+        {"one digit finds a one-digit table", "7", QStringLiteral("7"), QStringLiteral("Mesa: 7_")},
+        {"a leading zero typed still finds 7", "07", QStringLiteral("7"),
+         QStringLiteral("Mesa: 07_")},
+        {"a pause starts a new number", "1 2", QStringLiteral("02"), QStringLiteral("Mesa: 2_")},
+        {"a number no table has leaves the current row and says so", "9", QStringLiteral("02"),
+         NoTable.arg(9), false},
+        {"a number that runs past every table leaves the row its start picked", "51",
+         QStringLiteral("05"), NoTable.arg(51), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         openScreen({}, [&](TfrmJuntarMesa &form) {
             form.dbgMesaJun->setFocus();
-            typeOnScreen(form, c.typed);
+            typeTableNumber(form, keysOf(c.typed));
             EXPECT_EQ(currentOf(form.cdsMesaVen), c.picked);
             EXPECT_EQ(form.dbgMesa->currentIndex().row(), form.cdsMesaVen.RecNo());
-            QWidget *keyboard = c.found ? form.dbgMesa : form.dbgMesaJun;
-            EXPECT_EQ(QApplication::focusWidget(), keyboard)
-                << "a picked table takes the keyboard to its list";
-            typeOnScreen(form, "a");
-            EXPECT_EQ(tablesOf(form.cdsMesaJun), QStringList {c.picked}) << "A moves it";
+            EXPECT_TRUE(form.lblListNotice->isVisible());
+            EXPECT_EQ(form.lblListNotice->text(), c.line);
+            if (c.found) {
+                EXPECT_EQ(QApplication::focusWidget(), form.dbgMesa)
+                    << "a picked table takes the keyboard to its list";
+            }
+            typeTableNumber(form, {QStringLiteral("a")});
+            EXPECT_EQ(tablesOf(form.cdsMesaJun), c.found ? QStringList {c.picked} : QStringList {})
+                << "A moves the table picked, and nothing after a number that found none";
+            EXPECT_EQ(form.lblListNotice->isVisible(), !c.found)
+                << "the line keeps saying why A added nothing";
+        });
+    }
+}
+
+// A letter, Enter, Esc or an arrow ends the number being typed, however soon the next digit
+// follows: "5", "A", "7", "A" picks 05 and 7, not 05 and then whatever row follows it.
+TEST_P(Picking, AKeyThatActsEndsTheNumberBeingTyped)
+{
+    struct Case
+    {
+        const char *why;
+        QStringList keys;
+        QStringList chosen;
+    };
+    const QString a = QStringLiteral("a");
+    const Case cases[] = {
+        {"a letter",
+         {QStringLiteral("5"), a, QStringLiteral("7"), a},
+         {QStringLiteral("05"), QStringLiteral("7")}},
+        {"an arrow",
+         {QStringLiteral("5"), QStringLiteral("Down"), QStringLiteral("7"), a},
+         {QStringLiteral("7")}},
+        {"A after a number that found nothing adds nothing; an arrow lets it add again",
+         {QStringLiteral("9"), a, QStringLiteral("Down"), a},
+         {QStringLiteral("05")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        openScreen({}, [&](TfrmJuntarMesa &form) {
+            typeTableNumber(form, c.keys);
+            EXPECT_EQ(tablesOf(form.cdsMesaJun), c.chosen);
+            EXPECT_FALSE(form.lblListNotice->isVisible())
+                << form.lblListNotice->text().toStdString();
         });
     }
 }
@@ -446,6 +536,32 @@ bool rowInSight(TDBGrid *grid, int row)
     const QRect seen = grid->viewport()->visibleRegion().boundingRect();
     const QRect rect = grid->visualRect(grid->model()->index(row, 0));
     return rect.isValid() && rect.top() >= seen.top() && rect.bottom() <= seen.bottom();
+}
+
+// A large store by keys and touch: Page Down, Page Up, End and Home move the current row of the
+// list with the keyboard, and a finger held on an arrow button goes on moving it.
+TEST_P(LongList, PageKeysAndAHeldArrowButtonMoveFarDownTheList)
+{
+    openScreen({}, [&](TfrmJuntarMesa &form) {
+        const auto row = [&] { return form.cdsMesaVen.RecNo(); };
+        pressOnScreen(form, Qt::Key_PageDown);
+        const int page = row();
+        EXPECT_GT(page, 3) << "a page is more than a few rows";
+        EXPECT_TRUE(rowInSight(form.dbgMesa, page));
+        pressOnScreen(form, Qt::Key_End);
+        EXPECT_EQ(currentOf(form.cdsMesaVen), QStringLiteral("44"));
+        pressOnScreen(form, Qt::Key_PageUp);
+        EXPECT_LT(row(), 43);
+        pressOnScreen(form, Qt::Key_Home);
+        EXPECT_EQ(currentOf(form.cdsMesaVen), QStringLiteral("01"));
+
+        const QPoint centre = form.sbtProxOrig->rect().center();
+        QTest::mousePress(form.sbtProxOrig, Qt::LeftButton, Qt::NoModifier, centre);
+        QTest::qWait(1500);
+        QTest::mouseRelease(form.sbtProxOrig, Qt::LeftButton, Qt::NoModifier, centre);
+        EXPECT_GT(row(), 5) << "held 1.5 s, the arrow repeats";
+        EXPECT_TRUE(rowInSight(form.dbgMesa, row()));
+    });
 }
 
 void wheel(QWidget *viewport, int notches)

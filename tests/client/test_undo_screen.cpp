@@ -1,8 +1,10 @@
 // A grouping through the real screen, its preview in the real question box, and its undo through
 // the real undo screen, on a real database.
+#include "DialogOperator.h"
 #include "PacketText.h"
 #include "ScreenFixture.h"
 #include "StoreBuilder.h"
+#include "client/LiveListNotice.h"
 #include "client/TfrmDesfazJuncao.h"
 #include "client/TfrmJuntarMesa.h"
 #include "package/JuntaMesa.h"
@@ -288,14 +290,78 @@ TEST_P(UndoScreen, AHeldEnterUndoesNothing)
     groupAll();
     const QString group = groupOfTable01();
     recorder().clear();
-    openUndo(group, [&](TfrmDesfazJuncao &form) {
-        QKeyEvent repeated(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
-        QApplication::sendEvent(&form, &repeated);
-        QTest::keyClick(&form, Qt::Key_Escape);
-    });
-    EXPECT_EQ(seats(), Grouped);
-    EXPECT_EQ(groupOfTable01(), group);
-    EXPECT_TRUE(recorder().auditEntries().isEmpty());
+    const struct
+    {
+        const char *name;
+        bool late;
+    } cases[] = {
+        {"repeats Qt marks", false},
+        {"late repeats, an unmarked release and press of one time", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openUndo(group, [&](TfrmDesfazJuncao &form) {
+            form.setFocus();
+            for (int repeat = 0; repeat < 3; ++repeat) {
+                if (c.late)
+                    sendLateRepeat(Qt::Key_Return);
+                else
+                    sendKey(form.windowHandle(), Qt::Key_Return, true);
+            }
+            QTest::keyClick(&form, Qt::Key_Escape);
+        });
+        EXPECT_EQ(seats(), Grouped);
+        EXPECT_EQ(groupOfTable01(), group);
+        EXPECT_TRUE(recorder().auditEntries().isEmpty());
+    }
+}
+
+// The add screen and the undo screen check their group as they open and say under the title
+// what cannot be done with it, with the confirm button off; the add screen names the group's
+// tables otherwise.
+TEST_P(UndoScreen, AScreenOpenedOnAGroupSaysAtOnceWhatCannotBeDone)
+{
+    party();
+    groupAll();
+    const QString group = groupOfTable01();
+    struct Case
+    {
+        const char *why;
+        QString group;
+        bool billRequested;
+        QString addLine;
+        QString undoLine;
+    };
+    const QString billed
+        = QStringLiteral("A conta do agrupamento %1 já foi solicitada (mesa 01).").arg(group);
+    const Case cases[] = {
+        {"an open group shows its tables", group, false,
+         QStringLiteral("No agrupamento: 01, 02, 03"), QString()},
+        {"a group that does not exist", QStringLiteral("99"), false,
+         QStringLiteral("O agrupamento 99 não existe nesta loja."),
+         QStringLiteral("O agrupamento 99 não existe nesta loja.")},
+        {"a group whose bill was requested names its lead table", group, true, billed, billed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        db().exec(QStringLiteral("UPDATE MESA SET IDSTMESAAUX = '%1' WHERE NRMESA = '01'")
+                      .arg(c.billRequested ? QStringLiteral("S") : QStringLiteral("O")));
+        recorder().clear();
+        openScreen(c.group, [&](TfrmJuntarMesa &form) {
+            EXPECT_TRUE(form.lblListNotice->isVisible());
+            EXPECT_EQ(form.lblListNotice->text(), c.addLine);
+            EXPECT_EQ(form.sbtConfirmar->isEnabled(), c.undoLine.isEmpty());
+        });
+        openUndo(c.group, [&](TfrmDesfazJuncao &form) {
+            EXPECT_EQ(form.lblAviso->text(), c.undoLine);
+            EXPECT_EQ(form.sbtConfirmar->isEnabled(), c.undoLine.isEmpty());
+            if (c.group == u"99") {
+                EXPECT_TRUE(form.lblLugares->text().isEmpty()) << "no empty list of tables";
+            }
+        });
+        EXPECT_TRUE(recorder().messages().isEmpty()) << "said without a box";
+        EXPECT_EQ(groupOfTable01(), group);
+    }
 }
 
 // Confirms the given tables (all when empty) on the screen for the group, with the screen's own

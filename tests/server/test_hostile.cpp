@@ -135,6 +135,35 @@ TEST_P(Hostile, ReadsWithAHostileArgumentReadNothingAndChangeNothing)
     EXPECT_EQ(snapshot(), before);
 }
 
+// The reasons a table cannot be grouped, asked with a hostile table list or store: every entry is
+// a table the store does not have; with plain values, the grouped table says where it is and a
+// groupable one says nothing.
+TEST_P(Hostile, ReasonsForAHostileArgumentFindNoTable)
+{
+    const Snapshot before = snapshot();
+    const QString notHere = QStringLiteral("não existe nesta loja");
+    for (const HostileValue &hostile : hostileValues()) {
+        for (const ResultVariant &result :
+             {getNotGroupableReasons(F, L, hostile.value),
+              getNotGroupableReasons(hostile.value, L, QStringLiteral("03_")),
+              getNotGroupableReasons(F, hostile.value, QStringLiteral("03_"))}) {
+            ASSERT_TRUE(isReadAnswer(result)) << hostile.name;
+            if (!isDataPacket(result))
+                continue;
+            const auto &reasons = std::get<DataPacket>(result);
+            for (int row = 0; row < reasons.rowCount(); ++row)
+                EXPECT_EQ(reasons.value(row, 1).toString(), notHere) << hostile.name;
+        }
+    }
+    EXPECT_EQ(snapshot(), before);
+    const ResultVariant plain = getNotGroupableReasons(F, L, QStringLiteral("03_02_"));
+    ASSERT_TRUE(isDataPacket(plain));
+    const auto &reasons = std::get<DataPacket>(plain);
+    ASSERT_EQ(reasons.rowCount(), 1) << "02 can be grouped";
+    EXPECT_EQ(reasons.value(0, 0).toString(), QStringLiteral("03"));
+    EXPECT_EQ(reasons.value(0, 1).toString(), QStringLiteral("já está no agrupamento 5"));
+}
+
 TEST_P(Hostile, ANewGroupFromAHostileTableListJoinsNoTable)
 {
     const QStringList membersBefore = members();

@@ -103,9 +103,14 @@ void DialogOperator::answer(QDialog &dialog)
     case Answer::RepeatedKey:
         sendKey(dialog.windowHandle(), next.key, true);
         break;
+    case Answer::LateRepeat:
+        sendLateRepeat(next.key);
+        break;
     case Answer::Click:
         if (auto *button = dialog.findChild<QPushButton *>(QString::fromLatin1(next.button)))
             QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+        break;
+    case Answer::Nothing:
         break;
     }
 }
@@ -120,6 +125,22 @@ void sendKey(QWindow *window, Qt::Key key, bool autoRepeat)
     QObject *target = focus ? static_cast<QObject *>(focus) : static_cast<QObject *>(window);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, keyText(key), true);
     QApplication::sendEvent(target, &press);
+}
+
+void sendLateRepeat(Qt::Key key)
+{
+    // Far from the times Qt's test events carry, 40 ms apart as X repeats a key.
+    static quint64 windowSystemTime = quint64(1) << 40;
+    windowSystemTime += 40;
+    for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                     : QApplication::activeWindow();
+        if (!focus)
+            return;
+        QKeyEvent event(type, key, Qt::NoModifier, keyText(key));
+        event.setTimestamp(windowSystemTime);
+        QApplication::sendEvent(focus, &event);
+    }
 }
 
 } // namespace juntamesa::testing

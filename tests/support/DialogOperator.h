@@ -16,14 +16,17 @@ namespace juntamesa::testing {
 // What the cashier does to the next dialog once it takes keys.
 struct Answer
 {
-    enum Kind { Key, RepeatedKey, Click };
+    enum Kind { Key, RepeatedKey, LateRepeat, Click, Nothing };
     Kind kind = Key;
     Qt::Key key = Qt::Key_Escape;
     const char *button = nullptr; // for Click: the button's object name
 
     static Answer key_(Qt::Key key) { return {Key, key, nullptr}; }
     static Answer repeated(Qt::Key key) { return {RepeatedKey, key, nullptr}; }
+    static Answer lateRepeat(Qt::Key key) { return {LateRepeat, key, nullptr}; }
     static Answer click(const char *button) { return {Click, Qt::Key_unknown, button}; }
+    // The dialog is left to whatever the inspection did to it.
+    static Answer nothing() { return {Nothing, Qt::Key_unknown, nullptr}; }
 };
 
 // The cashier in front of the real dialogs: every message is shown in the real modal box and
@@ -70,5 +73,8 @@ private:
 // Sends a key press and release to a window as the platform does, or, auto-repeated, a press
 // marked as a repeat to whatever has the focus.
 void sendKey(QWindow *window, Qt::Key key, bool autoRepeat = false);
+// Sends whatever has the focus one repeat of a held key as X gives it when the repeats reach
+// Qt late: a release and a press of one time, neither marked as a repeat.
+void sendLateRepeat(Qt::Key key);
 
 } // namespace juntamesa::testing
