@@ -11,6 +11,7 @@
 #include "RecordingMessageService.h"
 #include "ScreenDriver.h"
 #include "StressLog.h"
+#include "client/LiveListNotice.h"
 #include "client/TableList.h"
 #include "client/TfrmJuntarMesa.h"
 #include "client/UnitState.h"
@@ -272,6 +273,7 @@ private:
             : !m_options.onlyNew && m_random.bounded(12) == 0 ? 1
                                                               : 2 + int(m_random.bounded(3));
         bool confirmed = false;
+        QString refusedOnOpening;
         QString lastTable;
         // Most screens are quick; a lingering one stays open its linger time before the moves.
         const bool linger = m_random.bounded(m_options.lingerEvery) == 0;
@@ -291,6 +293,12 @@ private:
             if (record.tables.isEmpty() && wanted > 1)
                 return;
             lastTable = record.tables.section(u'_', 0, 0);
+            // The add screen said as it opened why nothing can be added (another terminal undid
+            // the group meanwhile), with its confirm button off.
+            if (!form->sbtConfirmar->isEnabled()) {
+                refusedOnOpening = form->lblListNotice->text();
+                return;
+            }
             confirmed = true;
             record.confirmedMs = QDateTime::currentMSecsSinceEpoch();
             m_log.confirming(record);
@@ -299,7 +307,10 @@ private:
         record.messages = m_operator.take();
         if (!entryError.isEmpty())
             record.messages.append({int(tmBloqueio), entryError});
-        record.outcome = outcomeOf(record.messages, confirmed);
+        if (!refusedOnOpening.isEmpty())
+            record.messages.append({int(tmInformacao), refusedOnOpening});
+        record.outcome = refusedOnOpening.isEmpty() ? outcomeOf(record.messages, confirmed)
+                                                    : QStringLiteral("refusal");
         if (!add && record.outcome == QStringLiteral("success"))
             record.group = NrJunMesaAtual.isEmpty() ? m_probe.groupOf(lastTable) : NrJunMesaAtual;
         record.durationMs = QDateTime::currentMSecsSinceEpoch() - record.startedMs;
