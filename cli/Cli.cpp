@@ -14,6 +14,8 @@
 #include "shared/database/ADOExceptionMessage.h"
 #include "shared/terminal/TerminalContextPath.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <functional>
 #include <memory>
@@ -95,8 +97,8 @@ void printUsage(QTextStream &stream)
               "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n"
               "     juntamesa packet [--code-page PÁGINA] ARQUIVO   (XML ou binário)\n"
               "     juntamesa --help | --version\n\n"
-              "A conexão vem de JUNTAMESA_CONEXAO, de juntamesa.conexao ao lado do executável ou\n"
-              "do banco SQLite embutido. Operações:\n";
+              "A conexão vem de JUNTAMESA_CONEXAO, de um arquivo juntamesa.conexao ou do banco\n"
+              "SQLite embutido. Operações:\n";
     for (auto it = operations().cbegin(); it != operations().cend(); ++it)
         stream << "  " << it.key() << ' ' << it->arguments.join(u' ') << '\n';
     stream << "  getAdiantamento CDFILIAL CDLOJA NRMESA    (imprime S ou N)\n";
@@ -112,13 +114,16 @@ void printHelp(QTextStream &out)
            "Banco de dados:\n"
            "  db init                  cria o esquema (SQLite ou PostgreSQL)\n"
            "  db demo                  cria a loja de demonstração (filial 0001, loja 01) e o\n"
-           "                           contexto do terminal PARAMETROSVEK.CDS ao lado do programa\n"
+           "                           contexto do terminal em\n"
+           "                           ~/.local/share/juntamesa/PARAMETROSVEK.CDS\n"
            "  db synth VENDAS_FECHADAS substitui a loja 0001/01 por 400 mesas e um histórico\n"
            "                           de VENDAS_FECHADAS vendas fechadas (testes de carga)\n\n"
            "String de conexão (Chave=Valor;...), a primeira que existir:\n"
            "  1. a variável de ambiente JUNTAMESA_CONEXAO;\n"
-           "  2. a primeira linha de juntamesa.conexao ao lado do executável que não seja\n"
-           "     vazia nem comentário #;\n"
+           "  2. a primeira linha que não seja vazia nem comentário # do primeiro destes\n"
+           "     arquivos que tiver uma: juntamesa.conexao ao lado do executável,\n"
+           "     ~/.config/juntamesa/juntamesa.conexao ($XDG_CONFIG_HOME),\n"
+           "     /etc/juntamesa/juntamesa.conexao;\n"
            "  3. o banco SQLite ~/.local/share/juntamesa/juntamesa.db, criado no primeiro uso.\n"
            "  Provider=SQLite;Data Source=ARQUIVO\n"
            "  Provider=PostgreSQL;Host=...;Port=...;Database=...;User ID=...;Password=...\n"
@@ -190,8 +195,10 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
     }
     if (arguments[1] == QStringLiteral("demo")) {
         loadDemo(connection);
-        // The demo terminal's context lies beside this executable, and so beside the host.
-        const QString context = terminalContextPath();
+        // The user's data folder, where the module looks when no file lies beside the host:
+        // never beside an installed executable.
+        const QString context = userTerminalContextPath();
+        QDir().mkpath(QFileInfo(context).path());
         writeDemoTerminalContext(context);
         out << "Banco de demonstração pronto: filial 0001, loja 01.\n"
             << "Contexto do terminal de demonstração: " << context << '\n';

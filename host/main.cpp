@@ -4,11 +4,15 @@
 //   juntamesa-host --screenshot FILE [NRJUNMESA]
 //                                         writes a PNG of the screen as first shown and exits
 //   juntamesa-host --version              prints the version
+// Before the mode, --contexto FILE names the terminal context file the module reads (through
+// JUNTAMESA_CONTEXTO); without it the module reads the one beside this executable, else the
+// user's in $XDG_DATA_HOME/juntamesa/.
 #include "ModuleLoader.h"
 #include "PosWindow.h"
 #include "ScreenshotTaker.h"
 
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 
 namespace {
@@ -22,8 +26,8 @@ bool hasDisplay()
 
 int usage()
 {
-    std::fputs("uso: juntamesa-host [--abrir [NRJUNMESA] | --screenshot ARQUIVO.png [NRJUNMESA] | "
-               "--version]\n",
+    std::fputs("uso: juntamesa-host [--contexto ARQUIVO] [--abrir [NRJUNMESA] | "
+               "--screenshot ARQUIVO.png [NRJUNMESA] | --version]\n",
                stderr);
     return 2;
 }
@@ -32,7 +36,16 @@ int usage()
 
 int main(int argc, char *argv[])
 {
-    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (arguments.value(0) == QStringLiteral("--contexto")) {
+        if (arguments.size() < 2 || arguments[1].isEmpty())
+            return usage();
+        qputenv("JUNTAMESA_CONTEXTO", QFile::encodeName(arguments[1]));
+        arguments.remove(0, 2);
+    }
+    const QString mode = arguments.value(0);
     if (mode == QStringLiteral("--version")) {
         std::puts("juntamesa-host " JUNTAMESA_VERSION);
         return 0;
@@ -40,7 +53,7 @@ int main(int argc, char *argv[])
     const bool screenshot = mode == QStringLiteral("--screenshot");
     if (!mode.isEmpty() && mode != QStringLiteral("--abrir") && !screenshot)
         return usage();
-    if (screenshot && argc < 3)
+    if (screenshot && arguments.size() < 2)
         return usage();
     if (!hasDisplay()) {
         if (!screenshot) {
@@ -59,13 +72,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     if (screenshot) {
-        const QString group = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
-        ScreenshotTaker taker(QString::fromLocal8Bit(argv[2]));
-        module.criaJuntaMesa(group);
+        ScreenshotTaker taker(arguments[1]);
+        module.criaJuntaMesa(arguments.value(2));
         return taker.saved() ? 0 : 1;
     }
     if (mode == QStringLiteral("--abrir"))
-        return module.criaJuntaMesa(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()) ? 0 : 1;
+        return module.criaJuntaMesa(arguments.value(1)) ? 0 : 1;
     PosWindow window(module);
     window.show();
     return app.exec();

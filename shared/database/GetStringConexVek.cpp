@@ -11,10 +11,9 @@ namespace juntamesa {
 
 namespace {
 
-QString fromConfigurationFile()
+QString fromConfigurationFile(const QString &path)
 {
-    QFile file(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("juntamesa.conexao")));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     while (!file.atEnd()) {
@@ -26,6 +25,16 @@ QString fromConfigurationFile()
 }
 
 } // namespace
+
+QStringList connectionFilePaths()
+{
+    const QString name = QStringLiteral("juntamesa.conexao");
+    const QDir configuration(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    return {QDir(QCoreApplication::applicationDirPath()).filePath(name),
+            configuration.filePath(QStringLiteral("juntamesa/") + name),
+            QStringLiteral("/etc/juntamesa/") + name};
+}
 
 QString defaultConnectionString()
 {
@@ -43,9 +52,11 @@ QString GetStringConexVek(const QString &)
     QString fromEnvironment = qEnvironmentVariable("JUNTAMESA_CONEXAO").trimmed();
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    QString fromFile = fromConfigurationFile();
-    if (!fromFile.isEmpty())
-        return fromFile;
+    for (const QString &path : connectionFilePaths()) {
+        QString fromFile = fromConfigurationFile(path);
+        if (!fromFile.isEmpty())
+            return fromFile;
+    }
     return defaultConnectionString();
 }
 
