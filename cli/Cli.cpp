@@ -14,11 +14,14 @@
 #include "shared/database/ADOExceptionMessage.h"
 #include "shared/terminal/TerminalContextPath.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace juntamesa::cli {
 
@@ -96,7 +99,7 @@ void printUsage(QTextStream &stream)
     stream << "uso: juntamesa [--format xml|table] OPERAÇÃO ARGUMENTOS...\n"
               "     juntamesa db init | db demo | db synth VENDAS_FECHADAS\n"
               "     juntamesa packet [--code-page PÁGINA] ARQUIVO   (XML ou binário)\n"
-              "     juntamesa --help | --version\n\n"
+              "     juntamesa -h | --help | --version\n\n"
               "A conexão vem de JUNTAMESA_CONEXAO, de um arquivo juntamesa.conexao ou do banco\n"
               "SQLite embutido. Operações:\n";
     for (auto it = operations().cbegin(); it != operations().cend(); ++it)
@@ -136,6 +139,75 @@ void printHelp(QTextStream &out)
            "  2  uso incorreto (operação desconhecida, argumentos a mais ou a menos, número\n"
            "     inválido); nada foi feito\n\n"
            "Veja também: man juntamesa\n";
+}
+
+// A usage error: what was wrong, then the usage.
+int usageError(QTextStream &err, const QString &what)
+{
+    err << "juntamesa: " << what << '\n';
+    printUsage(err);
+    return UsageError;
+}
+
+// The options, wherever they stand on the line (before the operation or after it); "--" ends
+// them, so that an argument may start with "-".
+struct Options
+{
+    bool help = false;
+    bool version = false;
+    Format format = Format::Xml;
+    QString codePage;
+    QStringList rest; // the operation and its arguments
+};
+
+// What QCommandLineParser refused, in the staff's words, naming the option.
+QString optionError(const QCommandLineParser &parser)
+{
+    QStringList unknown;
+    for (const QString &name : parser.unknownOptionNames())
+        unknown.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+    if (!unknown.isEmpty())
+        return QStringLiteral("opção desconhecida: %1").arg(unknown.join(QStringLiteral(", ")));
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    const QString option = quoted.match(parser.errorText()).captured(1);
+    return parser.errorText().startsWith(QStringLiteral("Missing"))
+        ? QStringLiteral("falta o valor de %1").arg(option)
+        : QStringLiteral("%1 não leva valor").arg(option);
+}
+
+std::optional<Options> parseOptions(const QStringList &arguments, QString &error)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMATO"));
+    const QCommandLineOption codePage(QStringLiteral("code-page"), QString(),
+                                      QStringLiteral("PÁGINA"));
+    parser.addOptions({help, version, format, codePage});
+    if (!parser.parse(QStringList {QStringLiteral("juntamesa")} + arguments)) {
+        error = optionError(parser);
+        return std::nullopt;
+    }
+    Options options {parser.isSet(help), parser.isSet(version), Format::Xml, parser.value(codePage),
+                     parser.positionalArguments()};
+    const QString formatName = parser.value(format);
+    if (formatName == QStringLiteral("table"))
+        options.format = Format::Table;
+    else if (parser.isSet(format) && formatName != QStringLiteral("xml")) {
+        error = QStringLiteral("formato desconhecido: %1 (xml ou table)").arg(formatName);
+        return std::nullopt;
+    }
+    return options;
+}
+
+// "getMesas leva 2 argumentos (CDFILIAL CDLOJA), não 3"
+QString argumentCountError(const QString &name, const QStringList &expected, qsizetype given)
+{
+    return QStringLiteral("%1 leva %2 argumento(s) (%3), não %4")
+        .arg(name)
+        .arg(expected.size())
+        .arg(expected.join(u' '))
+        .arg(given);
 }
 
 // The data module lives for one command, as it does for one use of the screen. Only "db init"
@@ -214,8 +286,12 @@ int runOperation(const QStringList &arguments, Format format, QTextStream &out, 
     const QStringList values = arguments.mid(1);
     if (name == QStringLiteral("getAdiantamento")) {
         if (values.size() != 3) {
-            printUsage(err);
-            return UsageError;
+            return usageError(
+                err,
+                argumentCountError(name,
+                                   {QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"),
+                                    QStringLiteral("NRMESA")},
+                                   values.size()));
         }
         DataModule dm;
         out << (getAdiantamento(toWindows1252(values[0]), toWindows1252(values[1]),
@@ -227,10 +303,10 @@ int runOperation(const QStringList &arguments, Format format, QTextStream &out, 
     if (const std::optional<int> repaired = runGroupingRepair(name, values, out, err))
         return *repaired;
     const auto operation = operations().constFind(name);
-    if (operation == operations().cend() || values.size() != operation->arguments.size()) {
-        printUsage(err);
-        return UsageError;
-    }
+    if (operation == operations().cend())
+        return usageError(err, QStringLiteral("operação desconhecida: %1").arg(name));
+    if (values.size() != operation->arguments.size())
+        return usageError(err, argumentCountError(name, operation->arguments, values.size()));
     DataModule dm;
     return printResult(operation->call(values), format, out, err);
 }
@@ -239,34 +315,30 @@ int runOperation(const QStringList &arguments, Format format, QTextStream &out, 
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    QStringList rest = arguments;
-    Format format = Format::Xml;
-    if (rest.size() >= 2 && rest.first() == QStringLiteral("--format")) {
-        if (rest[1] == QStringLiteral("table"))
-            format = Format::Table;
-        else if (rest[1] != QStringLiteral("xml")) {
-            printUsage(err);
-            return UsageError;
-        }
-        rest = rest.mid(2);
-    }
-    if (rest.isEmpty()) {
-        printUsage(err);
-        return UsageError;
-    }
-    if (rest.size() == 1 && rest.first() == QStringLiteral("--help")) {
+    QString error;
+    const std::optional<Options> options = parseOptions(arguments, error);
+    if (!options)
+        return usageError(err, error);
+    if (options->help) {
         printHelp(out);
         return Success;
     }
-    if (rest.size() == 1 && rest.first() == QStringLiteral("--version")) {
+    if (options->version) {
         out << "juntamesa " << JUNTAMESA_VERSION << '\n';
         return Success;
     }
+    const QStringList &rest = options->rest;
+    const Format format = options->format;
+    if (rest.isEmpty())
+        return usageError(err, QStringLiteral("falta a operação"));
+    if (!options->codePage.isEmpty() && rest.first() != QStringLiteral("packet"))
+        return usageError(err, QStringLiteral("--code-page serve só para packet"));
     try {
         if (rest.first() == QStringLiteral("db"))
             return runDatabaseCommand(rest, out, err);
         if (rest.first() == QStringLiteral("packet"))
-            return runPacketCommand(rest.mid(1), format == Format::Table, out, err);
+            return runPacketCommand(rest.mid(1), format == Format::Table, options->codePage, out,
+                                    err);
         return runOperation(rest, format, out, err);
     } catch (const UsageFault &fault) {
         err << fault.text << '\n';

@@ -4,15 +4,18 @@
 //   juntamesa-host --screenshot FILE [NRJUNMESA]
 //                                         writes a PNG of the screen as first shown and exits
 //   juntamesa-host --version              prints the version
-// Before the mode, --contexto FILE names the terminal context file the module reads (through
-// JUNTAMESA_CONTEXTO); without it the module reads the one beside this executable, else the
-// user's in $XDG_DATA_HOME/juntamesa/.
+//   juntamesa-host -h | --help            prints the usage on stdout
+// --contexto FILE names the terminal context file the module reads (through JUNTAMESA_CONTEXTO);
+// without it the module reads the one beside this executable, else the user's in
+// $XDG_DATA_HOME/juntamesa/.
 #include "ModuleLoader.h"
 #include "PosWindow.h"
 #include "ScreenshotTaker.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QFile>
+#include <QRegularExpression>
 #include <cstdio>
 
 namespace {
@@ -24,12 +27,33 @@ bool hasDisplay()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-int usage()
+// The usage on stdout for --help (exit 0), or after what was wrong on stderr (exit 2).
+int usage(const QString &wrong = {})
 {
-    std::fputs("uso: juntamesa-host [--contexto ARQUIVO] [--abrir [NRJUNMESA] | "
-               "--screenshot ARQUIVO.png [NRJUNMESA] | --version]\n",
-               stderr);
+    const char *text = "uso: juntamesa-host [--contexto ARQUIVO] [--abrir [NRJUNMESA] | "
+                       "--screenshot ARQUIVO.png [NRJUNMESA]]\n"
+                       "       juntamesa-host -h | --help | --version\n";
+    if (wrong.isEmpty()) {
+        std::fputs(text, stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "juntamesa-host: %s\n%s", qPrintable(wrong), text);
     return 2;
+}
+
+// What QCommandLineParser refused, in the staff's words, naming the option.
+QString optionError(const QCommandLineParser &parser)
+{
+    QStringList unknown;
+    for (const QString &name : parser.unknownOptionNames())
+        unknown.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+    if (!unknown.isEmpty())
+        return QStringLiteral("opção desconhecida: %1").arg(unknown.join(QStringLiteral(", ")));
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    const QString option = quoted.match(parser.errorText()).captured(1);
+    return parser.errorText().startsWith(QStringLiteral("Missing"))
+        ? QStringLiteral("falta o valor de %1").arg(option)
+        : QStringLiteral("%1 não leva valor").arg(option);
 }
 
 } // namespace
@@ -37,26 +61,34 @@ int usage()
 int main(int argc, char *argv[])
 {
     QStringList arguments;
-    for (int i = 1; i < argc; ++i)
+    for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (arguments.value(0) == QStringLiteral("--contexto")) {
-        if (arguments.size() < 2 || arguments[1].isEmpty())
-            return usage();
-        qputenv("JUNTAMESA_CONTEXTO", QFile::encodeName(arguments[1]));
-        arguments.remove(0, 2);
-    }
-    const QString mode = arguments.value(0);
-    if (mode == QStringLiteral("--version")) {
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption context(QStringLiteral("contexto"), QString(),
+                                     QStringLiteral("ARQUIVO"));
+    const QCommandLineOption open(QStringLiteral("abrir"));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(),
+                                        QStringLiteral("ARQUIVO.png"));
+    parser.addOptions({help, version, context, open, screenshot});
+    if (!parser.parse(arguments))
+        return usage(optionError(parser));
+    if (parser.isSet(help))
+        return usage();
+    if (parser.isSet(version)) {
         std::puts("juntamesa-host " JUNTAMESA_VERSION);
         return 0;
     }
-    const bool screenshot = mode == QStringLiteral("--screenshot");
-    if (!mode.isEmpty() && mode != QStringLiteral("--abrir") && !screenshot)
-        return usage();
-    if (screenshot && arguments.size() < 2)
-        return usage();
+    const QStringList group = parser.positionalArguments();
+    if (parser.isSet(open) && parser.isSet(screenshot))
+        return usage(QStringLiteral("--abrir e --screenshot não vão juntos"));
+    if (group.size() > 1 || (!group.isEmpty() && !parser.isSet(open) && !parser.isSet(screenshot)))
+        return usage(QStringLiteral("argumento a mais: %1").arg(group.constLast()));
+    if (parser.isSet(context))
+        qputenv("JUNTAMESA_CONTEXTO", QFile::encodeName(parser.value(context)));
     if (!hasDisplay()) {
-        if (!screenshot) {
+        if (!parser.isSet(screenshot)) {
             // Nothing failed: this machine just cannot show a window.
             std::fputs("Sem tela disponível (DISPLAY não definido); para ver a tela em PNG: "
                        "build/bin/juntamesa-host --screenshot tela.png\n",
@@ -71,13 +103,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(module.error()));
         return 1;
     }
-    if (screenshot) {
-        ScreenshotTaker taker(arguments[1]);
-        module.criaJuntaMesa(arguments.value(2));
+    if (parser.isSet(screenshot)) {
+        ScreenshotTaker taker(parser.value(screenshot));
+        module.criaJuntaMesa(group.value(0));
         return taker.saved() ? 0 : 1;
     }
-    if (mode == QStringLiteral("--abrir"))
-        return module.criaJuntaMesa(arguments.value(1)) ? 0 : 1;
+    if (parser.isSet(open))
+        return module.criaJuntaMesa(group.value(0)) ? 0 : 1;
     PosWindow window(module);
     window.show();
     return app.exec();
