@@ -16,9 +16,14 @@
 #include "shared/database/ADOExceptionMessage.h"
 #include "shared/terminal/TerminalContextPath.h"
 
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
+#include <QRegularExpression>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace juntamesa::cli {
 
@@ -98,9 +103,9 @@ void printUsage(QTextStream &stream)
               "     juntamesa db init | db demo | db check | db synth VENDAS_FECHADAS\n"
               "     juntamesa packet [--code-page PÁGINA] ARQUIVO   (XML ou binário)\n"
               "     juntamesa audit   (registros de auditoria aguardando ou recusados)\n"
-              "     juntamesa --help | --version\n\n"
-              "A conexão vem de JUNTAMESA_CONEXAO, de juntamesa.conexao ao lado do executável ou\n"
-              "do banco SQLite embutido. Operações:\n";
+              "     juntamesa -h | --help | --version\n\n"
+              "A conexão vem de JUNTAMESA_CONEXAO, de um arquivo juntamesa.conexao ou do banco\n"
+              "SQLite embutido. Operações:\n";
     for (auto it = operations().cbegin(); it != operations().cend(); ++it)
         stream << "  " << it.key() << ' ' << it->arguments.join(u' ') << '\n';
     stream << "  getAdiantamento CDFILIAL CDLOJA NRMESA    (imprime S ou N)\n";
@@ -118,13 +123,16 @@ void printHelp(QTextStream &out)
            "  db check                 mostra o motor, o esquema e a replicação; sai com 1 e o\n"
            "                           motivo quando um agrupamento gravado pode se perder\n"
            "  db demo                  cria a loja de demonstração (filial 0001, loja 01) e o\n"
-           "                           contexto do terminal PARAMETROSVEK.CDS ao lado do programa\n"
+           "                           contexto do terminal em\n"
+           "                           ~/.local/share/juntamesa/PARAMETROSVEK.CDS\n"
            "  db synth VENDAS_FECHADAS substitui a loja 0001/01 por 400 mesas e um histórico\n"
            "                           de VENDAS_FECHADAS vendas fechadas (testes de carga)\n\n"
            "String de conexão (Chave=Valor;...), a primeira que existir:\n"
            "  1. a variável de ambiente JUNTAMESA_CONEXAO;\n"
-           "  2. a primeira linha de juntamesa.conexao ao lado do executável que não seja\n"
-           "     vazia nem comentário #;\n"
+           "  2. a primeira linha que não seja vazia nem comentário # do primeiro destes\n"
+           "     arquivos que tiver uma: juntamesa.conexao ao lado do executável,\n"
+           "     ~/.config/juntamesa/juntamesa.conexao ($XDG_CONFIG_HOME),\n"
+           "     /etc/juntamesa/juntamesa.conexao;\n"
            "  3. o banco SQLite ~/.local/share/juntamesa/juntamesa.db, criado no primeiro uso.\n"
            "  Provider=SQLite;Data Source=ARQUIVO\n"
            "  Provider=PostgreSQL;Host=...;Port=...;Database=...;User ID=...;Password=...\n"
@@ -137,6 +145,79 @@ void printHelp(QTextStream &out)
            "  2  uso incorreto (operação desconhecida, argumentos a mais ou a menos, número\n"
            "     inválido); nada foi feito\n\n"
            "Veja também: man juntamesa\n";
+}
+
+// A usage error: what was wrong, then the usage.
+int usageError(QTextStream &err, const QString &what)
+{
+    err << "juntamesa: " << what << '\n';
+    printUsage(err);
+    return UsageError;
+}
+
+// The options, wherever they stand on the line (before the operation or after it); "--" ends
+// them, so that an argument may start with "-".
+struct Options
+{
+    bool help = false;
+    bool version = false;
+    Format format = Format::Xml;
+    QString codePage;
+    QString operatorCode; // the operator an audited write's entry names
+    QStringList rest; // the operation and its arguments
+};
+
+// What QCommandLineParser refused, in the staff's words, naming the option.
+QString optionError(const QCommandLineParser &parser)
+{
+    QStringList unknown;
+    for (const QString &name : parser.unknownOptionNames())
+        unknown.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+    if (!unknown.isEmpty())
+        return QStringLiteral("opção desconhecida: %1").arg(unknown.join(QStringLiteral(", ")));
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    const QString option = quoted.match(parser.errorText()).captured(1);
+    return parser.errorText().startsWith(QStringLiteral("Missing"))
+        ? QStringLiteral("falta o valor de %1").arg(option)
+        : QStringLiteral("%1 não leva valor").arg(option);
+}
+
+std::optional<Options> parseOptions(const QStringList &arguments, QString &error)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("FORMATO"));
+    const QCommandLineOption codePage(QStringLiteral("code-page"), QString(),
+                                      QStringLiteral("PÁGINA"));
+    const QCommandLineOption operatorCode(QStringLiteral("operador"), QString(),
+                                          QStringLiteral("CÓDIGO"));
+    parser.addOptions({help, version, format, codePage, operatorCode});
+    if (!parser.parse(QStringList {QStringLiteral("juntamesa")} + arguments)) {
+        error = optionError(parser);
+        return std::nullopt;
+    }
+    Options options {
+        parser.isSet(help),     parser.isSet(version),      Format::Xml,
+        parser.value(codePage), parser.value(operatorCode), parser.positionalArguments()};
+    const QString formatName = parser.value(format);
+    if (formatName == QStringLiteral("table"))
+        options.format = Format::Table;
+    else if (parser.isSet(format) && formatName != QStringLiteral("xml")) {
+        error = QStringLiteral("formato desconhecido: %1 (xml ou table)").arg(formatName);
+        return std::nullopt;
+    }
+    return options;
+}
+
+// "getMesas leva 2 argumentos (CDFILIAL CDLOJA), não 3"
+QString argumentCountError(const QString &name, const QStringList &expected, qsizetype given)
+{
+    return QStringLiteral("%1 leva %2 argumento(s) (%3), não %4")
+        .arg(name)
+        .arg(expected.size())
+        .arg(expected.join(u' '))
+        .arg(given);
 }
 
 // The data module lives for one command, as it does for one use of the screen. Only "db init"
@@ -201,8 +282,10 @@ int runDatabaseCommand(const QStringList &arguments, QTextStream &out, QTextStre
     }
     if (arguments[1] == QStringLiteral("demo")) {
         loadDemo(connection);
-        // The demo terminal's context lies beside this executable, and so beside the host.
-        const QString context = terminalContextPath();
+        // The user's data folder, where the module looks when no file lies beside the host:
+        // never beside an installed executable.
+        const QString context = userTerminalContextPath();
+        QDir().mkpath(QFileInfo(context).path());
         writeDemoTerminalContext(context);
         out << "Banco de demonstração pronto: filial 0001, loja 01.\n"
             << "Contexto do terminal de demonstração: " << context << '\n';
@@ -221,8 +304,12 @@ int runOperation(const QStringList &arguments, Format format, const QString &ope
     const QStringList values = arguments.mid(1);
     if (name == QStringLiteral("getAdiantamento")) {
         if (values.size() != 3) {
-            printUsage(err);
-            return UsageError;
+            return usageError(
+                err,
+                argumentCountError(name,
+                                   {QStringLiteral("CDFILIAL"), QStringLiteral("CDLOJA"),
+                                    QStringLiteral("NRMESA")},
+                                   values.size()));
         }
         DataModule dm;
         out << (getAdiantamento(toWindows1252(values[0]), toWindows1252(values[1]),
@@ -235,10 +322,10 @@ int runOperation(const QStringList &arguments, Format format, const QString &ope
     if (const std::optional<int> repaired = runGroupingRepair(name, values, who, out, err))
         return *repaired;
     const auto operation = operations().constFind(name);
-    if (operation == operations().cend() || values.size() != operation->arguments.size()) {
-        printUsage(err);
-        return UsageError;
-    }
+    if (operation == operations().cend())
+        return usageError(err, QStringLiteral("operação desconhecida: %1").arg(name));
+    if (values.size() != operation->arguments.size())
+        return usageError(err, argumentCountError(name, operation->arguments, values.size()));
     DataModule dm;
     if (const std::optional<int> written = runAuditedGroupWrite(name, values, who, err))
         return *written;
@@ -249,42 +336,33 @@ int runOperation(const QStringList &arguments, Format format, const QString &ope
 
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
-    QStringList rest = arguments;
-    Format format = Format::Xml;
-    QString operatorCode;
-    while (rest.size() >= 2
-           && (rest.first() == QStringLiteral("--format")
-               || rest.first() == QStringLiteral("--operador"))) {
-        if (rest.first() == QStringLiteral("--operador"))
-            operatorCode = rest[1];
-        else if (rest[1] == QStringLiteral("table"))
-            format = Format::Table;
-        else if (rest[1] != QStringLiteral("xml")) {
-            printUsage(err);
-            return UsageError;
-        }
-        rest = rest.mid(2);
-    }
-    if (rest.isEmpty()) {
-        printUsage(err);
-        return UsageError;
-    }
-    if (rest.size() == 1 && rest.first() == QStringLiteral("--help")) {
+    QString error;
+    const std::optional<Options> options = parseOptions(arguments, error);
+    if (!options)
+        return usageError(err, error);
+    if (options->help) {
         printHelp(out);
         return Success;
     }
-    if (rest.size() == 1 && rest.first() == QStringLiteral("--version")) {
+    if (options->version) {
         out << "juntamesa " << JUNTAMESA_VERSION << '\n';
         return Success;
     }
+    const QStringList &rest = options->rest;
+    const Format format = options->format;
+    if (rest.isEmpty())
+        return usageError(err, QStringLiteral("falta a operação"));
+    if (!options->codePage.isEmpty() && rest.first() != QStringLiteral("packet"))
+        return usageError(err, QStringLiteral("--code-page serve só para packet"));
     try {
         if (rest.first() == QStringLiteral("db"))
             return runDatabaseCommand(rest, out, err);
         if (rest.size() == 1 && rest.first() == QStringLiteral("audit"))
             return listAuditOutbox(out);
         if (rest.first() == QStringLiteral("packet"))
-            return runPacketCommand(rest.mid(1), format == Format::Table, out, err);
-        return runOperation(rest, format, operatorCode, out, err);
+            return runPacketCommand(rest.mid(1), format == Format::Table, options->codePage, out,
+                                    err);
+        return runOperation(rest, format, options->operatorCode, out, err);
     } catch (const UsageFault &fault) {
         err << fault.text << '\n';
         return UsageError;

@@ -2,6 +2,7 @@
 
 #include "cli/Cli.h"
 #include "cli/PacketTable.h"
+#include "platform/CodePage.h"
 #include "platform/DataPacketFile.h"
 #include "platform/DatabaseError.h"
 
@@ -11,49 +12,22 @@ namespace {
 
 const char kUsage[] = "uso: juntamesa packet [--format xml|table] [--code-page PÁGINA] ARQUIVO\n";
 
-struct PacketOptions
-{
-    bool valid = true;
-    bool table = false;
-    QString codePage;
-    QString path;
-};
-
-PacketOptions parseOptions(const QStringList &arguments, bool table)
-{
-    PacketOptions options;
-    options.table = table;
-    QStringList rest = arguments;
-    while (rest.size() >= 2 && rest.first().startsWith(QStringLiteral("--"))) {
-        const QString option = rest.takeFirst();
-        const QString value = rest.takeFirst();
-        if (option == QStringLiteral("--format") && value == QStringLiteral("table"))
-            options.table = true;
-        else if (option == QStringLiteral("--format") && value == QStringLiteral("xml"))
-            options.table = false;
-        else if (option == QStringLiteral("--code-page"))
-            options.codePage = value;
-        else
-            options.valid = false;
-    }
-    options.valid = options.valid && rest.size() == 1;
-    options.path = rest.value(0);
-    return options;
-}
-
 } // namespace
 
-int runPacketCommand(const QStringList &arguments, bool table, QTextStream &out, QTextStream &err)
+int runPacketCommand(const QStringList &arguments, bool table, const QString &codePage,
+                     QTextStream &out, QTextStream &err)
 {
-    const PacketOptions options = parseOptions(arguments, table);
-    if (!options.valid) {
-        err << kUsage;
+    if (arguments.size() != 1) {
+        err << "juntamesa: packet leva um ARQUIVO\n" << kUsage;
+        return UsageError;
+    }
+    if (!codePage.isEmpty() && !CodePage(codePage).isValid()) {
+        err << "juntamesa: página de código desconhecida: " << codePage << '\n' << kUsage;
         return UsageError;
     }
     try {
-        const DataPacketContents contents
-            = readDataPacketContentsFile(options.path, options.codePage);
-        if (options.table)
+        const DataPacketContents contents = readDataPacketContentsFile(arguments.first(), codePage);
+        if (table)
             out << packetTable(contents.packet);
         else
             out << QString::fromUtf8(writeDataPacket(contents.packet, contents.description));

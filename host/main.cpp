@@ -4,11 +4,18 @@
 //   juntamesa-host --screenshot FILE [NRJUNMESA]
 //                                         writes a PNG of the screen as first shown and exits
 //   juntamesa-host --version              prints the version
+//   juntamesa-host -h | --help            prints the usage on stdout
+// --contexto FILE names the terminal context file the module reads (through JUNTAMESA_CONTEXTO);
+// without it the module reads the one beside this executable, else the user's in
+// $XDG_DATA_HOME/juntamesa/.
 #include "ModuleLoader.h"
 #include "PosWindow.h"
 #include "ScreenshotTaker.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QFile>
+#include <QRegularExpression>
 #include <cstdio>
 
 namespace {
@@ -20,30 +27,68 @@ bool hasDisplay()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
-int usage()
+// The usage on stdout for --help (exit 0), or after what was wrong on stderr (exit 2).
+int usage(const QString &wrong = {})
 {
-    std::fputs("uso: juntamesa-host [--abrir [NRJUNMESA] | --screenshot ARQUIVO.png [NRJUNMESA] | "
-               "--version]\n",
-               stderr);
+    const char *text = "uso: juntamesa-host [--contexto ARQUIVO] [--abrir [NRJUNMESA] | "
+                       "--screenshot ARQUIVO.png [NRJUNMESA]]\n"
+                       "       juntamesa-host -h | --help | --version\n";
+    if (wrong.isEmpty()) {
+        std::fputs(text, stdout);
+        return 0;
+    }
+    std::fprintf(stderr, "juntamesa-host: %s\n%s", qPrintable(wrong), text);
     return 2;
+}
+
+// What QCommandLineParser refused, in the staff's words, naming the option.
+QString optionError(const QCommandLineParser &parser)
+{
+    QStringList unknown;
+    for (const QString &name : parser.unknownOptionNames())
+        unknown.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
+    if (!unknown.isEmpty())
+        return QStringLiteral("opção desconhecida: %1").arg(unknown.join(QStringLiteral(", ")));
+    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    const QString option = quoted.match(parser.errorText()).captured(1);
+    return parser.errorText().startsWith(QStringLiteral("Missing"))
+        ? QStringLiteral("falta o valor de %1").arg(option)
+        : QStringLiteral("%1 não leva valor").arg(option);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (mode == QStringLiteral("--version")) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption context(QStringLiteral("contexto"), QString(),
+                                     QStringLiteral("ARQUIVO"));
+    const QCommandLineOption open(QStringLiteral("abrir"));
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"), QString(),
+                                        QStringLiteral("ARQUIVO.png"));
+    parser.addOptions({help, version, context, open, screenshot});
+    if (!parser.parse(arguments))
+        return usage(optionError(parser));
+    if (parser.isSet(help))
+        return usage();
+    if (parser.isSet(version)) {
         std::puts("juntamesa-host " JUNTAMESA_VERSION);
         return 0;
     }
-    const bool screenshot = mode == QStringLiteral("--screenshot");
-    if (!mode.isEmpty() && mode != QStringLiteral("--abrir") && !screenshot)
-        return usage();
-    if (screenshot && argc < 3)
-        return usage();
+    const QStringList group = parser.positionalArguments();
+    if (parser.isSet(open) && parser.isSet(screenshot))
+        return usage(QStringLiteral("--abrir e --screenshot não vão juntos"));
+    if (group.size() > 1 || (!group.isEmpty() && !parser.isSet(open) && !parser.isSet(screenshot)))
+        return usage(QStringLiteral("argumento a mais: %1").arg(group.constLast()));
+    if (parser.isSet(context))
+        qputenv("JUNTAMESA_CONTEXTO", QFile::encodeName(parser.value(context)));
     if (!hasDisplay()) {
-        if (!screenshot) {
+        if (!parser.isSet(screenshot)) {
             // Nothing failed: this machine just cannot show a window.
             std::fputs("Sem tela disponível (DISPLAY não definido); para ver a tela em PNG: "
                        "build/bin/juntamesa-host --screenshot tela.png\n",
@@ -58,14 +103,13 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(module.error()));
         return 1;
     }
-    if (screenshot) {
-        const QString group = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
-        ScreenshotTaker taker(QString::fromLocal8Bit(argv[2]));
-        module.criaJuntaMesa(group);
+    if (parser.isSet(screenshot)) {
+        ScreenshotTaker taker(parser.value(screenshot));
+        module.criaJuntaMesa(group.value(0));
         return taker.saved() ? 0 : 1;
     }
-    if (mode == QStringLiteral("--abrir"))
-        return module.criaJuntaMesa(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString()) ? 0 : 1;
+    if (parser.isSet(open))
+        return module.criaJuntaMesa(group.value(0)) ? 0 : 1;
     PosWindow window(module);
     window.show();
     return app.exec();

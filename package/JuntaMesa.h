@@ -1,9 +1,11 @@
 #pragma once
 
-// The table-grouping module's public interface for C++ hosts: the screen's entry, the unit
-// initialisation, the exported instances and the data-service functions. A host that loads the
-// module with dlopen finds CriaJuntaMesa, Initialize and Finalize under their plain names.
+// The table-grouping module's public interface for C++ hosts: the screens' entries, the unit
+// initialisation, the exported instances, the data module for a host that calls the data
+// service itself, and the data-service functions. The entries under their plain names, for C
+// hosts too, are in package/JuntaMesaEntries.h.
 
+#include "package/JuntaMesaEntries.h"
 #include "server/Srv_Dul47152.h"
 
 #include <QString>
@@ -27,18 +29,12 @@ extern TfrmDesfazJuncao *frmDesfazJuncao;
 // undoes the grouping, Esc leaves. Returns when it has closed.
 void CriaDesfazJuncao(const QString &NrJunMesa);
 
-} // namespace juntamesa
+// For a host that links the module and calls the data-service functions without a screen:
+// creates the data module, rdmJuntarMesa, and connects it to the terminal's database (the
+// connection string found as the screen finds it). Answers an empty result, or the error text
+// when the database cannot be reached or a data module already exists (then nothing is made).
+ResultVariant openDataModule() noexcept;
+// Frees the data module that openDataModule made; nothing when there is none.
+void closeDataModule() noexcept;
 
-extern "C" {
-// The entry for hosts that load the module by name. The group number is UTF-8 text (NULL for a
-// new group). Errors are shown by the module's error handler; returns 0 after a normal close and
-// 1 when an error ended the call.
-int CriaJuntaMesa(const char *NrJunMesa);
-// The undo screen for a group number (UTF-8), in the host's Qt application or one made for the
-// call. Returns 0 after a normal close and 1 when an error ended the call.
-int CriaDesfazJuncao(const char *NrJunMesa);
-// Run the units' initialisation and finalisation; counted, so that only the first Initialize and
-// the Finalize that balances it act. Loading and unloading the module call them too.
-void Initialize();
-void Finalize();
-}
+} // namespace juntamesa

@@ -7,13 +7,12 @@
  * for adding tables to group NRJUNMESA, runs its finalisation and unloads it. Exit status 0 when
  * every use of the screen closed normally, 1 otherwise.
  *
- * Build: cc juntamesa_c_host.c -o juntamesa-c-host -ldl (no Qt, no C++ needed). */
+ * Build: cc juntamesa_c_host.c -o juntamesa-c-host $(pkg-config --cflags juntamesa) -ldl
+ * (no Qt and no C++ needed: the entries' header is plain C). */
 #include <dlfcn.h>
+#include <package/JuntaMesaEntries.h>
 #include <stdio.h>
 #include <stdlib.h>
-
-typedef int (*CriaJuntaMesaFunction)(const char *NrJunMesa);
-typedef void (*UnitFunction)(void);
 
 /* POSIX's way of turning dlsym's object pointer into a function pointer. */
 static int find(void *module, const char *name, void *function)
@@ -30,9 +29,9 @@ int main(int argc, char **argv)
     const char *path = argc > 1 ? argv[1] : "libPkg_Dul47152.so.1";
     const int times = argc > 2 ? atoi(argv[2]) : 1;
     const char *group = argc > 3 ? argv[3] : NULL; /* NULL (or "") creates a new group */
-    CriaJuntaMesaFunction criaJuntaMesa;
-    UnitFunction initialize;
-    UnitFunction finalize;
+    JuntaMesaScreenEntry criaJuntaMesa;
+    JuntaMesaUnitEntry initialize;
+    JuntaMesaUnitEntry finalize;
     int status = 0;
     int i;
 

@@ -22,12 +22,6 @@ struct TerminalConnection
     QString problem; // why the connection file cannot be used; the text is then empty
 };
 
-QString connectionFilePath()
-{
-    return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral("juntamesa.conexao"));
-}
-
 QString firstConnectionLine(const QByteArray &bytes)
 {
     for (const QByteArray &raw : bytes.split('\n')) {
@@ -38,10 +32,10 @@ QString firstConnectionLine(const QByteArray &bytes)
     return {};
 }
 
-// The file's reason to be refused, or its connection string; nothing when there is no file.
-TerminalConnection fromConfigurationFile()
+// The file's reason to be refused, or its connection string; nothing when there is no file or
+// it holds only blank lines and comments (as the installed /etc/juntamesa one does).
+TerminalConnection fromConfigurationFile(const QString &path)
 {
-    const QString path = connectionFilePath();
     const RegularFileRead file = readRegularFile(path, kMaxConnectionFileBytes);
     TerminalConnection result;
     if (file.outcome == RegularFileRead::Outcome::Missing)
@@ -52,9 +46,8 @@ TerminalConnection fromConfigurationFile()
         result.problem = QStringLiteral("o arquivo passa de 64 KiB");
     else if (file.bytes.contains('\0'))
         result.problem = QStringLiteral("o arquivo tem um caractere NUL");
-    else if ((result.text = firstConnectionLine(file.bytes)).isEmpty())
-        result.problem = QStringLiteral("o arquivo não tem nenhuma string de conexão (só linhas "
-                                        "vazias ou comentários #)");
+    else
+        result.text = firstConnectionLine(file.bytes);
     if (!result.problem.isEmpty()) {
         result.text.clear();
         result.problem = QStringLiteral("O arquivo de conexão %1 não pode ser usado: %2. Corrija "
@@ -70,15 +63,27 @@ TerminalConnection terminalConnection()
     result.text = qEnvironmentVariable("JUNTAMESA_CONEXAO").trimmed();
     if (!result.text.isEmpty())
         return result;
-    result = fromConfigurationFile();
-    if (!result.text.isEmpty() || !result.problem.isEmpty())
-        return result;
+    for (const QString &path : connectionFilePaths()) {
+        result = fromConfigurationFile(path);
+        if (!result.text.isEmpty() || !result.problem.isEmpty())
+            return result;
+    }
     result.text = defaultConnectionString();
     result.embeddedDefault = true;
     return result;
 }
 
 } // namespace
+
+QStringList connectionFilePaths()
+{
+    const QString name = QStringLiteral("juntamesa.conexao");
+    const QDir configuration(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    return {QDir(QCoreApplication::applicationDirPath()).filePath(name),
+            configuration.filePath(QStringLiteral("juntamesa/") + name),
+            QStringLiteral("/etc/juntamesa/") + name};
+}
 
 QString defaultConnectionString()
 {

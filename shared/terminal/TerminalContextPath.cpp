@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace juntamesa {
 
@@ -17,9 +19,22 @@ QString &overrideDirectory()
 
 QString terminalContextPath()
 {
-    const QString directory = overrideDirectory().isEmpty() ? QCoreApplication::applicationDirPath()
-                                                            : overrideDirectory();
-    return QDir(directory).filePath(QStringLiteral("PARAMETROSVEK.CDS"));
+    const QString name = QStringLiteral("PARAMETROSVEK.CDS");
+    if (!overrideDirectory().isEmpty())
+        return QDir(overrideDirectory()).filePath(name);
+    QString named = qEnvironmentVariable("JUNTAMESA_CONTEXTO");
+    if (!named.isEmpty())
+        return named;
+    QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    return QFileInfo::exists(beside) ? beside : userTerminalContextPath();
+}
+
+QString userTerminalContextPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("juntamesa/PARAMETROSVEK.CDS"));
 }
 
 void setTerminalContextDirectory(const QString &directory)

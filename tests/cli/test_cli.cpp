@@ -102,6 +102,83 @@ TEST_P(Cli, AReadPrintsADataPacketThatReadsBack)
         << "a non-ASCII table number survives the output";
 }
 
+TEST_P(Cli, AUsageErrorNamesWhatWasWrong)
+{
+    struct Case
+    {
+        QStringList arguments;
+        const char *named;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("dropTables"), QStringLiteral("0001")},
+         "operação desconhecida: dropTables"},
+        {{QStringLiteral("getRetornaMesas"), QStringLiteral("0001")},
+         "getRetornaMesas leva 2 argumento(s) (CDFILIAL CDLOJA), não 1"},
+        {{QStringLiteral("--formato"), QStringLiteral("table"), QStringLiteral("getMesas")},
+         "opção desconhecida: --formato"},
+        {{QStringLiteral("-x"), QStringLiteral("getMesas")}, "opção desconhecida: -x"},
+        {{QStringLiteral("getMesas"), QStringLiteral("0001"), QStringLiteral("01"),
+          QStringLiteral("--format")},
+         "falta o valor de --format"},
+        {{QStringLiteral("--format=json"), QStringLiteral("getMesas")},
+         "formato desconhecido: json"},
+        {{QStringLiteral("--version=2")}, "--version não leva valor"},
+        {{QStringLiteral("--format"), QStringLiteral("table")}, "falta a operação"},
+        {{QStringLiteral("--code-page"), QStringLiteral("windows-1251"), QStringLiteral("getMesas"),
+          QStringLiteral("0001"), QStringLiteral("01")},
+         "--code-page serve só para packet"},
+    };
+    for (const Case &c : cases) {
+        const Outcome outcome = run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 2) << c.named;
+        EXPECT_TRUE(outcome.out.isEmpty()) << c.named;
+        EXPECT_TRUE(
+            outcome.err.startsWith(QStringLiteral("juntamesa: ") + QString::fromUtf8(c.named)))
+            << outcome.err.toStdString();
+    }
+}
+
+TEST_P(Cli, OptionsStandBeforeOrAfterTheOperationInEitherForm)
+{
+    const QStringList operation
+        = {QStringLiteral("getRetornaMesas"), QStringLiteral("0001"), QStringLiteral("01")};
+    const QStringList forms[] = {
+        QStringList {QStringLiteral("--format"), QStringLiteral("table")} + operation,
+        QStringList {QStringLiteral("--format=table")} + operation,
+        operation + QStringList {QStringLiteral("--format"), QStringLiteral("table")},
+        operation + QStringList {QStringLiteral("--format=table")},
+        QStringList {QStringLiteral("getRetornaMesas"), QStringLiteral("--format=table"),
+                     QStringLiteral("0001"), QStringLiteral("01")},
+    };
+    for (const QStringList &form : forms) {
+        const Outcome outcome = run(form);
+        EXPECT_EQ(outcome.exitCode, 0)
+            << form.join(u' ').toStdString() << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.out.contains(QStringLiteral("Mesa \u00C71")))
+            << form.join(u' ').toStdString();
+        EXPECT_FALSE(outcome.out.contains(QStringLiteral("DATAPACKET")))
+            << form.join(u' ').toStdString();
+    }
+    // After "--" nothing is an option: "--format" is then an argument too many.
+    const Outcome ended
+        = run(operation + QStringList {QStringLiteral("--"), QStringLiteral("--format")});
+    EXPECT_EQ(ended.exitCode, 2);
+    EXPECT_TRUE(ended.err.contains(QStringLiteral("não 3"))) << ended.err.toStdString();
+}
+
+TEST_P(Cli, HelpAndVersionInEveryFormGoToStandardOutput)
+{
+    for (const QString &option :
+         {QStringLiteral("-h"), QStringLiteral("--help"), QStringLiteral("--version")}) {
+        const Outcome outcome = run({option});
+        EXPECT_EQ(outcome.exitCode, 0) << option.toStdString();
+        EXPECT_FALSE(outcome.out.isEmpty()) << option.toStdString();
+        EXPECT_TRUE(outcome.err.isEmpty()) << option.toStdString();
+    }
+    EXPECT_TRUE(run({QStringLiteral("getMesas"), QStringLiteral("-h")})
+                    .out.contains(QStringLiteral("Código de saída")));
+}
+
 TEST_P(Cli, TheTableFormatShowsTheRowsForPeople)
 {
     const Outcome outcome
@@ -178,22 +255,25 @@ bool passesAsAnArgument(const HostileValue &hostile)
 
 TEST_P(Cli, HostileArgumentsReadNothingJoinNothingAndFindNoAdvance)
 {
+    // After "--" every value reaches the operation, also one that starts with "-" or is "--".
+    const QString end = QStringLiteral("--");
     for (const HostileValue &hostile : hostileValues()) {
         if (!passesAsAnArgument(hostile))
             continue;
-        const Outcome read = run({QStringLiteral("getMesas"), hostile.value, QStringLiteral("01")});
+        const Outcome read
+            = run({QStringLiteral("getMesas"), end, hostile.value, QStringLiteral("01")});
         ASSERT_TRUE(read.exitCode == 0 || read.exitCode == 1) << hostile.name;
         if (read.exitCode == 0)
             EXPECT_EQ(readDataPacket(read.out.toUtf8()).rowCount(), 0) << hostile.name;
         else
             EXPECT_FALSE(read.err.isEmpty()) << hostile.name;
 
-        const Outcome write = run({QStringLiteral("setInsereMesa"), QStringLiteral("0001"),
+        const Outcome write = run({QStringLiteral("setInsereMesa"), end, QStringLiteral("0001"),
                                    QStringLiteral("01"), QStringLiteral("5"), hostile.value});
         EXPECT_TRUE(write.exitCode == 0 || write.exitCode == 1) << hostile.name;
         EXPECT_TRUE(members().isEmpty()) << hostile.name;
 
-        const Outcome advance = run({QStringLiteral("getAdiantamento"), QStringLiteral("0001"),
+        const Outcome advance = run({QStringLiteral("getAdiantamento"), end, QStringLiteral("0001"),
                                      QStringLiteral("01"), hostile.value});
         EXPECT_EQ(advance.exitCode, 0) << hostile.name;
         EXPECT_EQ(advance.out, QStringLiteral("N\n")) << hostile.name;

@@ -64,6 +64,8 @@ protected:
         environment.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("casa")));
         environment.insert(QStringLiteral("XDG_DATA_HOME"),
                            m_dir.filePath(QStringLiteral("casa/dados")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           m_dir.filePath(QStringLiteral("casa/config")));
         QProcess process;
         process.setProcessEnvironment(environment);
         if (geteuid() == 0)
@@ -112,8 +114,6 @@ const BadConnectionFile kBadFiles[] = {
     {"a FIFO",
      [](const QString &path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0644), 0); },
      "não é um arquivo comum"},
-    {"only comments", [](const QString &path) { writeFile(path, "# a conexão\n\n   \n#fim\n"); },
-     "não tem nenhuma string de conexão"},
     {"a NUL",
      [](const QString &path) {
          writeFile(path, QByteArray("Provider=SQLite;Data Source=/tmp/a\0b.db\n", 40));
@@ -139,13 +139,19 @@ TEST_F(Installation, AConnectionFileThatCannotBeUsedIsAnErrorNamingIt)
     }
 }
 
-// Without a file, the embedded default is there to use: the cases above can fail.
+// Without a file, the embedded default is there to use: the cases above can fail. A file of
+// comments alone, as the installed one, is no connection string and passes to the next place.
 TEST_F(Installation, WithoutAFileTheEmbeddedDefaultIsUsed)
 {
-    const Outcome outcome
-        = run({QStringLiteral("--format"), QStringLiteral("table"), kRead, kF, kL});
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
-    EXPECT_TRUE(QFile::exists(embeddedStore()));
+    for (const bool commentsOnly : {false, true}) {
+        SCOPED_TRACE(commentsOnly ? "comments only" : "no file");
+        if (commentsOnly)
+            writeFile(connectionFile(), "# a conexão\n\n   \n#fim\n");
+        const Outcome outcome
+            = run({QStringLiteral("--format"), QStringLiteral("table"), kRead, kF, kL});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        EXPECT_TRUE(QFile::exists(embeddedStore()));
+    }
 }
 
 mode_t modeOf(const QString &path)

@@ -203,4 +203,16 @@ TEST_F(CliPacket, WithoutOneFileItIsAUsageError)
     }
 }
 
+TEST_F(CliPacket, AnUnknownCodePageIsAUsageErrorNamingIt)
+{
+    const QString path = write(QStringLiteral("PARAMETROSVEK.CDS"), binaryContext());
+    const Outcome printed
+        = runCli({QStringLiteral("packet"), QStringLiteral("--code-page=klingon-1"),
+                  QStringLiteral("--"), path});
+    EXPECT_EQ(printed.exitCode, 2);
+    EXPECT_TRUE(printed.out.isEmpty());
+    EXPECT_TRUE(printed.err.contains(QStringLiteral("página de código desconhecida: klingon-1")))
+        << printed.err.toStdString();
+}
+
 } // namespace
