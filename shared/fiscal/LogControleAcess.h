@@ -5,11 +5,15 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 namespace juntamesa {
 
 enum class AuditWrite { Written, Pending };
+
+// What staff are told of an entry kept in the outbox, with the database's reason.
+QString auditNotice(const QString &reason);
 
 // Stores one entry for the confirmation operationId in LOGCONTROLEACESSO (a single autocommitted
 // INSERT on the package's own connection), stamped with fiscalNow() and the store of the
@@ -41,6 +45,15 @@ public:
                 int parameter, const QString &reason, const QString &detail,
                 const QString &tableList) noexcept;
 
+    // The entry of an undo or a take-out of group NRJUNMESA, whose detail names the tables the
+    // write frees by "%1": a later drain writes it when the write's history rows show it
+    // committed, naming the tables they mark, and drops it when not.
+    static AuditIntent beforeUndo(const QUuid &operationId, const QString &CDFILIAL,
+                                  const QString &CDCAIXA, const QString &CDOPERACAO,
+                                  const QString &CDOPERADOR, const QString &NMOPERADOR,
+                                  const QString &reason, const QString &detail,
+                                  const QString &NRJUNMESA) noexcept;
+
     bool kept() const { return m_claim.held(); }
     // For a write that answered an error: writes the entry if the write committed all the same,
     // drops it if it did not; when the database cannot tell now, a later drain does. Never
@@ -48,9 +61,16 @@ public:
     void settle() noexcept;
 
 private:
+    void keep(PendingAuditEntry entry) noexcept;
+
     QUuid m_operationId;
     OutboxClaim m_claim;
 };
+
+// Where the detail given to AuditIntent::beforeUndo names the tables the write frees, and the
+// detail with those tables put there.
+inline const QString FreedTablesSlot = QStringLiteral("%1");
+QString withFreedTables(QString detail, const QStringList &tables);
 
 // Writes the entries waiting in the terminal's outbox for the connected database, each once,
 // and drops those kept before a group write that never committed; returns how many it wrote.
