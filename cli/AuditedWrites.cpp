@@ -73,7 +73,7 @@ bool writeEntry(const QUuid &operationId, const QString &CDFILIAL, const QString
             = writeAuditEntry(operationId, CDFILIAL, who.CDCAIXA, CDOPERACAO, who.CDOPERADOR,
                               who.NMOPERADOR, 0, reason, detail, &why);
         if (written != AuditWrite::Written) {
-            const QString notice = auditNotice(why);
+            const QString notice = auditNotice(written, why);
             err << notice.front().toUpper() << notice.mid(1) << ".\n";
         }
         return true;

@@ -232,7 +232,8 @@ void TfrmJuntarMesa::writeGroupingAudit(const QString &detail, PendingSteps &pen
         QString reason;
         const AuditWrite written = auditGrouping(detail, &reason);
         if (written != AuditWrite::Written)
-            pending.texts.append(auditNotice(reason));
+            pending.texts.append(auditNotice(written, reason));
+        pending.failed = pending.failed || written == AuditWrite::SetAside;
     } catch (...) {
         pending.texts.append(QStringLiteral("o registro de auditoria não foi gravado (%1)")
                                  .arg(errorText(std::current_exception())));

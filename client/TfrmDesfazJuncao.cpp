@@ -268,7 +268,7 @@ QString TfrmDesfazJuncao::auditWritten(const QUuid &operacao, const QString &ope
         const AuditWrite escrito
             = writeAuditEntry(operacao, CdFilial, CdCaixa, operation, CdOperadorLogin,
                               NmOperadorLogin, 0, motivo, detalhe, &porque);
-        return escrito == AuditWrite::Written ? QString() : auditNotice(porque);
+        return escrito == AuditWrite::Written ? QString() : auditNotice(escrito, porque);
     } catch (const std::exception &e) {
         return QStringLiteral("o registro de auditoria não foi gravado (%1)")
             .arg(QString::fromUtf8(e.what()));

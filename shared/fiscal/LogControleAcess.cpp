@@ -445,6 +445,7 @@ AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
     const PendingAuditEntry entry = makeEntry(operationId, CDFILIAL, CDCAIXA, CDOPERACAO,
                                               CDOPERADOR, NMOPERADOR, parameter, reason, detail);
     QString failure;
+    bool refused = false;
     QElapsedTimer elapsed;
     elapsed.start();
     for (std::size_t attempt = 0;; ++attempt) {
@@ -457,24 +458,31 @@ AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
             return AuditWrite::Written;
         } catch (const DatabaseError &e) {
             failure = e.message();
+            refused = refusedForContent(e);
         }
-        if (attempt == std::size(RetryDelaysMs)
+        if (refused || attempt == std::size(RetryDelaysMs)
             || elapsed.elapsed() + qint64(RetryDelaysMs[attempt]) > RetryBudgetMs)
             break;
         pauseKeepingScreen(std::chrono::milliseconds(RetryDelaysMs[attempt]));
     }
     try {
         outbox().keep(entry);
+        if (refused)
+            outbox().setAside(entry.operationId, failure);
     } catch (const DatabaseError &e) {
         throw DatabaseError(failure + QStringLiteral(" O registro também ") + e.message() + u'.');
     }
     if (pendingReason)
         *pendingReason = failure;
-    return AuditWrite::Pending;
+    return refused ? AuditWrite::SetAside : AuditWrite::Pending;
 }
 
-QString auditNotice(const QString &reason)
+QString auditNotice(AuditWrite outcome, const QString &reason)
 {
+    if (outcome == AuditWrite::SetAside)
+        return QStringLiteral("o banco de dados recusou o registro de auditoria (%1); ele ficou "
+                              "separado neste terminal e não será gravado: avise o suporte")
+            .arg(reason);
     return QStringLiteral("o registro de auditoria ficou guardado neste terminal e será gravado "
                           "assim que o banco de dados responder (%1)")
         .arg(reason);

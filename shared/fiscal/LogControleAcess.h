@@ -10,17 +10,22 @@
 
 namespace juntamesa {
 
-enum class AuditWrite { Written, Pending };
+// Pending: kept in the terminal's outbox until the database answers. SetAside: refused by the
+// database for what it holds (a trigger, a value a column cannot take), set aside in the outbox
+// with the database's reason and never written.
+enum class AuditWrite { Written, Pending, SetAside };
 
-// What staff are told of an entry kept in the outbox, with the database's reason.
-QString auditNotice(const QString &reason);
+// What staff are told of an entry not written now, with the database's reason: that it waits
+// for the database, or that the database refused it and it will not be written.
+QString auditNotice(AuditWrite outcome, const QString &reason);
 
 // Stores one entry for the confirmation operationId in LOGCONTROLEACESSO (a single autocommitted
 // INSERT on the package's own connection), stamped with fiscalNow() and the store of the
 // terminal context file, its texts cut to the log's columns. The log keeps one entry per
 // operation id: writing it again changes nothing. A failed write is tried again through a few
 // seconds; then the entry goes to the terminal's outbox, Pending is returned and pendingReason
-// (when given) gets the last failure's text, so the cashier learns why it waits. Throws
+// (when given) gets the last failure's text, so the cashier learns why it waits. An entry refused
+// for what it holds is not tried again: it is set aside at once and SetAside is returned. Throws
 // DatabaseError "Não foi possível gravar o registro de auditoria: ..." only when it could be
 // neither written nor kept. Every write that reaches the database also writes what the outbox
 // holds, and a written entry clears what its AuditIntent kept.
