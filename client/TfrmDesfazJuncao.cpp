@@ -296,7 +296,7 @@ void TfrmDesfazJuncao::finishWrite(const DataPacket &escrito, const QString &aud
     }
     texto.append(undoNotices(deixados));
     if (!auditoria.isEmpty())
-        texto.append(QStringLiteral("Pendente: %1.").arg(auditoria));
+        texto.append(auditoria.front().toUpper() + auditoria.mid(1) + u'.');
     warn(texto.join(u'\n'), deixados.isEmpty() && auditoria.isEmpty() ? tmInformacao : tmBloqueio);
     accept();
 }
