@@ -189,8 +189,11 @@ int listAuditOutbox(QTextStream &out)
     const AuditOutbox box(AuditOutbox::directoryFor(GetStringConexVek()));
     const auto line = [&out](const PendingAuditEntry &entry) {
         out << "  " << entry.DTHRLOG.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << ' '
-            << entry.CDOPERACAO << ' ' << entry.DSDETALHE << " ("
-            << entry.operationId.toString(QUuid::WithoutBraces) << ")\n";
+            << entry.CDOPERACAO << ' '
+            << (entry.undoneGroup.isEmpty()
+                    ? entry.DSDETALHE
+                    : withFreedTables(entry.DSDETALHE, {QStringLiteral("(a confirmar)")}))
+            << " (" << entry.operationId.toString(QUuid::WithoutBraces) << ")\n";
     };
     const QList<PendingAuditEntry> waiting = box.pending();
     out << "Aguardando o banco de dados: " << waiting.size() << '\n';

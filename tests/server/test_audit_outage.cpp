@@ -269,6 +269,10 @@ TEST_F(AuditOutage, AnUndoKilledAfterTheCommitLeavesItsEntryToTheNextDrain)
         ASSERT_TRUE(becomes(db, WaitingForLog, QStringLiteral("0")));
         holder.rollbackTrans();
         ASSERT_EQ(outbox.pending().size(), 1) << "the entry was kept before the write";
+        // Which tables it freed is known once the drain reads the write's history.
+        const Outcome listed = runCli({QStringLiteral("audit")}, db.connectionString());
+        EXPECT_TRUE(listed.out.contains(QStringLiteral("mesas liberadas: (a confirmar).")))
+            << listed.out.toStdString();
 
         EXPECT_EQ(drainAuditOutbox(), 1);
         EXPECT_EQ(drainAuditOutbox(), 0);
