@@ -4,13 +4,17 @@
 #include "platform/DataPacket.h"
 #include "platform/DatabaseError.h"
 #include "server/GroupingOutcome.h"
+#include "server/SeatHistory.h"
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
+#include "server/UndoPlan.h"
 #include "shared/database/GetStringConexVek.h"
 #include "shared/fiscal/AuditOutbox.h"
 #include "shared/fiscal/LogControleAcess.h"
 #include "shared/fiscal/TerminalStore.h"
 #include "shared/terminal/TerminalContext.h"
+
+#include <functional>
 
 namespace juntamesa::cli {
 
@@ -64,11 +68,13 @@ bool writeEntry(const QUuid &operationId, const QString &CDFILIAL, const QString
                 QTextStream &err)
 {
     try {
-        QString pending;
-        if (writeAuditEntry(operationId, CDFILIAL, who.CDCAIXA, CDOPERACAO, who.CDOPERADOR,
-                            who.NMOPERADOR, 0, reason, detail, &pending)
-            == AuditWrite::Pending) {
-            err << "O registro de auditoria ficou guardado neste terminal: " << pending << '\n';
+        QString why;
+        const AuditWrite written
+            = writeAuditEntry(operationId, CDFILIAL, who.CDCAIXA, CDOPERACAO, who.CDOPERADOR,
+                              who.NMOPERADOR, 0, reason, detail, &why);
+        if (written != AuditWrite::Written) {
+            const QString notice = auditNotice(written, why);
+            err << notice.front().toUpper() << notice.mid(1) << ".\n";
         }
         return true;
     } catch (const DatabaseError &e) {
@@ -100,6 +106,34 @@ int runGroupWrite(const GroupWrite &write, const CliOperator &who, QTextStream &
         : Failure;
 }
 
+// An undo or a take-out; detail names the tables it frees by FreedTablesSlot.
+struct UndoWrite
+{
+    QString CDOPERACAO;
+    QString reason;
+    QString detail;
+    std::function<ResultVariant(const QUuid &)> run;
+};
+
+AuditedUndo runUndoWrite(const QStringList &values, const UndoWrite &write, const CliOperator &who,
+                         QTextStream &err)
+{
+    const TerminalStorePin store({values[0], values[1]});
+    const QUuid operationId = QUuid::createUuid();
+    AuditIntent intent = AuditIntent::beforeUndo(operationId, values[0], who.CDCAIXA,
+                                                 write.CDOPERACAO, who.CDOPERADOR, who.NMOPERADOR,
+                                                 write.reason, write.detail, values[2]);
+    ResultVariant result = write.run(operationId);
+    if (isErrorText(result)) {
+        intent.settle();
+        return {std::move(result)};
+    }
+    const QString detail
+        = withFreedTables(write.detail, undoTablesOf(std::get<DataPacket>(result)));
+    return {std::move(result),
+            writeEntry(operationId, values[0], write.CDOPERACAO, who, write.reason, detail, err)};
+}
+
 } // namespace
 
 CliOperator cliOperator(const QString &operatorCode)
@@ -123,24 +157,31 @@ std::optional<int> runAuditedGroupWrite(const QString &name, const QStringList &
     return std::nullopt;
 }
 
-bool auditUndo(const QStringList &values, const QStringList &freed, const CliOperator &who,
-               QTextStream &err)
+AuditedUndo runAuditedUndo(const QStringList &values, const CliOperator &who, QTextStream &err)
 {
-    const TerminalStorePin store({values[0], values[1]});
-    return writeEntry(QUuid::createUuid(), values[0], QStringLiteral("DES_MES"), who, UndoReason,
-                      QStringLiteral("Agrupamento desfeito nº %1, mesas liberadas: %2.")
-                          .arg(values[2], freed.join(QStringLiteral(", "))),
-                      err);
+    return runUndoWrite(
+        values,
+        {QStringLiteral("DES_MES"), UndoReason,
+         QStringLiteral("Agrupamento desfeito nº %1, mesas liberadas: ").arg(values[2])
+             + FreedTablesSlot + u'.',
+         [&values](const QUuid &operationId) {
+             return setDesfazJuncao(values[0], values[1], values[2], operationId);
+         }},
+        who, err);
 }
 
-bool auditTakeOut(const QStringList &values, const QStringList &freed, const CliOperator &who,
-                  QTextStream &err)
+AuditedUndo runAuditedTakeOut(const QStringList &values, const CliOperator &who, QTextStream &err)
 {
-    const TerminalStorePin store({values[0], values[1]});
-    return writeEntry(QUuid::createUuid(), values[0], QStringLiteral("RET_MES"), who, TakeOutReason,
-                      QStringLiteral("Mesa %1 retirada do agrupamento nº %2, mesas liberadas: %3.")
-                          .arg(values[3], values[2], freed.join(QStringLiteral(", "))),
-                      err);
+    return runUndoWrite(values,
+                        {QStringLiteral("RET_MES"), TakeOutReason,
+                         QStringLiteral("Mesa %1 retirada do agrupamento nº %2, mesas liberadas: ")
+                                 .arg(values[3], values[2])
+                             + FreedTablesSlot + u'.',
+                         [&values](const QUuid &operationId) {
+                             return setRetiraMesa(values[0], values[1], values[2], values[3],
+                                                  operationId);
+                         }},
+                        who, err);
 }
 
 int listAuditOutbox(QTextStream &out)
@@ -148,8 +189,11 @@ int listAuditOutbox(QTextStream &out)
     const AuditOutbox box(AuditOutbox::directoryFor(GetStringConexVek()));
     const auto line = [&out](const PendingAuditEntry &entry) {
         out << "  " << entry.DTHRLOG.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) << ' '
-            << entry.CDOPERACAO << ' ' << entry.DSDETALHE << " ("
-            << entry.operationId.toString(QUuid::WithoutBraces) << ")\n";
+            << entry.CDOPERACAO << ' '
+            << (entry.undoneGroup.isEmpty()
+                    ? entry.DSDETALHE
+                    : withFreedTables(entry.DSDETALHE, {QStringLiteral("(a confirmar)")}))
+            << " (" << entry.operationId.toString(QUuid::WithoutBraces) << ")\n";
     };
     const QList<PendingAuditEntry> waiting = box.pending();
     out << "Aguardando o banco de dados: " << waiting.size() << '\n';

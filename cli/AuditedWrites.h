@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ResultVariant.h"
+
 #include <QStringList>
 #include <QTextStream>
 #include <optional>
@@ -23,15 +25,19 @@ CliOperator cliOperator(const QString &operatorCode);
 std::optional<int> runAuditedGroupWrite(const QString &name, const QStringList &values,
                                         const CliOperator &who, QTextStream &err);
 
-// The undo's audit entry ("DES_MES"), naming the tables the undo freed; false with the reason
-// on err when it could be neither written nor kept.
-bool auditUndo(const QStringList &values, const QStringList &freed, const CliOperator &who,
-               QTextStream &err);
+// What an undo or a take-out answered, and whether its audit entry was written or kept.
+struct AuditedUndo
+{
+    ResultVariant result;
+    bool audited = true;
+};
 
-// The entry of a table taken out of a group ("RET_MES"), naming the table, the group and the
-// tables freed.
-bool auditTakeOut(const QStringList &values, const QStringList &freed, const CliOperator &who,
-                  QTextStream &err);
+// setDesfazJuncao with its audit entry ("DES_MES"), and setRetiraMesa with its entry
+// ("RET_MES", naming the table and the group): kept in the outbox before the write, naming the
+// tables the write freed; an entry that could be neither written nor kept gives its reason on
+// err.
+AuditedUndo runAuditedUndo(const QStringList &values, const CliOperator &who, QTextStream &err);
+AuditedUndo runAuditedTakeOut(const QStringList &values, const CliOperator &who, QTextStream &err);
 
 // "juntamesa audit": the entries waiting in this terminal's outbox for the connection's database,
 // and those set aside with the reason the database refused them.

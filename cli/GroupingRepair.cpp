@@ -45,13 +45,12 @@ void printLeft(const QList<UndoItem> &left, QTextStream &out)
 int undo(const QStringList &values, const CliOperator &who, QTextStream &out, QTextStream &err)
 {
     const Module module;
-    const ResultVariant result = setDesfazJuncao(values[0], values[1], values[2]);
+    const auto [result, audited] = runAuditedUndo(values, who, err);
     if (const QString *error = std::get_if<QString>(&result)) {
         err << *error << '\n';
         return Failure;
     }
     const auto &answer = std::get<DataPacket>(result);
-    const bool audited = auditUndo(values, undoTablesOf(answer), who, err);
     out << "Agrupamento " << values[2] << " desfeito.\n";
     printLeft(undoItemsOf(answer), out);
     return audited ? Success : Failure;
@@ -60,14 +59,13 @@ int undo(const QStringList &values, const CliOperator &who, QTextStream &out, QT
 int takeOut(const QStringList &values, const CliOperator &who, QTextStream &out, QTextStream &err)
 {
     const Module module;
-    const ResultVariant result = setRetiraMesa(values[0], values[1], values[2], values[3]);
+    const auto [result, audited] = runAuditedTakeOut(values, who, err);
     if (const QString *error = std::get_if<QString>(&result)) {
         err << *error << '\n';
         return Failure;
     }
     const auto &answer = std::get<DataPacket>(result);
     const QStringList freed = undoTablesOf(answer);
-    const bool audited = auditTakeOut(values, freed, who, err);
     out << "Mesa " << values[3] << " retirada do agrupamento " << values[2] << ".\n";
     if (freed.size() > 1) {
         out << "Agrupamento " << values[2]

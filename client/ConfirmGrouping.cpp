@@ -230,11 +230,10 @@ void TfrmJuntarMesa::writeGroupingAudit(const QString &detail, PendingSteps &pen
 {
     try {
         QString reason;
-        if (auditGrouping(detail, &reason) == AuditWrite::Pending)
-            pending.texts.append(
-                QStringLiteral("o registro de auditoria ficou guardado neste terminal e será "
-                               "gravado assim que o banco de dados responder (%1)")
-                    .arg(reason));
+        const AuditWrite written = auditGrouping(detail, &reason);
+        if (written != AuditWrite::Written)
+            pending.texts.append(auditNotice(written, reason));
+        pending.failed = pending.failed || written == AuditWrite::SetAside;
     } catch (...) {
         pending.texts.append(QStringLiteral("o registro de auditoria não foi gravado (%1)")
                                  .arg(errorText(std::current_exception())));

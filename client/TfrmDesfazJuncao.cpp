@@ -12,6 +12,7 @@
 #include "shared/controls/KeyHolds.h"
 #include "shared/controls/TBlendedBitBtn.h"
 #include "shared/controls/WindowKeyGate.h"
+#include "shared/fiscal/LogControleAcess.h"
 #include "shared/fiscal_ui/FiscalServices.h"
 #include "shared/messages/ErrorHandler.h"
 #include "shared/messages/TextServices.h"
@@ -216,9 +217,13 @@ QString TfrmDesfazJuncao::currentTable() const
 
 void TfrmDesfazJuncao::sbtConfirmarClick()
 {
-    finishWrite(setDesfazJuncao(CdFilial, CdLoja, NrJunMesa), QStringLiteral("DES_MES"),
-                msgPadrao.Msg(QStringLiteral("Mot_Des_Mes")) + u' ' + NrJunMesa + u',',
-                msgPadrao.Msg(QStringLiteral("DESFAZ_OK")));
+    runWrite(
+        [this](const QUuid &operacao) {
+            return setDesfazJuncao(CdFilial, CdLoja, NrJunMesa, operacao);
+        },
+        QStringLiteral("DES_MES"),
+        msgPadrao.Msg(QStringLiteral("Mot_Des_Mes")) + u' ' + NrJunMesa + u',',
+        msgPadrao.Msg(QStringLiteral("DESFAZ_OK")));
 }
 
 void TfrmDesfazJuncao::sbtRetirarClick()
@@ -226,30 +231,74 @@ void TfrmDesfazJuncao::sbtRetirarClick()
     const QString mesa = currentTable();
     if (mesa.isEmpty())
         return;
-    finishWrite(setRetiraMesa(CdFilial, CdLoja, NrJunMesa, mesa), QStringLiteral("RET_MES"),
-                msgPadrao.Msg(QStringLiteral("Mot_Ret_Mes"))
-                        .replace(QStringLiteral("%m"), mesa)
-                        .replace(QStringLiteral("%g"), NrJunMesa)
-                    + u',',
-                msgPadrao.Msg(QStringLiteral("RETIRA_OK")).replace(QStringLiteral("%s"), mesa));
+    runWrite(
+        [this, mesa](const QUuid &operacao) {
+            return setRetiraMesa(CdFilial, CdLoja, NrJunMesa, mesa, operacao);
+        },
+        QStringLiteral("RET_MES"),
+        msgPadrao.Msg(QStringLiteral("Mot_Ret_Mes"))
+                .replace(QStringLiteral("%m"), mesa)
+                .replace(QStringLiteral("%g"), NrJunMesa)
+            + u',',
+        msgPadrao.Msg(QStringLiteral("RETIRA_OK")).replace(QStringLiteral("%s"), mesa));
 }
 
-// The audit entry of a written undo or take-out, naming the tables it freed, and what the
-// cashier is told of the items it left.
-void TfrmDesfazJuncao::finishWrite(const ResultVariant &result, const QString &operation,
-                                   const QString &detail, const QString &done)
+// Our fiscal package keeps the entry before the write, so that it outlives a terminal that dies
+// after the commit; a package standing in for it gets the entry after the commit.
+void TfrmDesfazJuncao::runWrite(const std::function<ResultVariant(const QUuid &)> &write,
+                                const QString &operation, const QString &detail,
+                                const QString &done)
 {
+    const QUuid operacao = QUuid::createUuid();
+    const QString motivo
+        = msgPadrao.Msg(operation == QStringLiteral("RET_MES") ? QStringLiteral("Mot_Ret_Mes1")
+                                                               : QStringLiteral("Mot_Des_Mes1"));
+    const QString detalhe = detail + u' ' + msgPadrao.Msg(QStringLiteral("Mot_Des_Lib")) + u' '
+        + FreedTablesSlot + u'.';
+    AuditIntent intencao;
+    if (LogControleAcess == &LogControleAcessEntry)
+        intencao = AuditIntent::beforeUndo(operacao, CdFilial, CdCaixa, operation, CdOperadorLogin,
+                                           NmOperadorLogin, motivo, detalhe, NrJunMesa);
+    const ResultVariant result = write(operacao);
     if (const QString *erro = std::get_if<QString>(&result)) {
+        intencao.settle();
         warn(*erro, tmBloqueio);
         return;
     }
     const auto &escrito = std::get<DataPacket>(result);
-    const QString motivo = operation == QStringLiteral("RET_MES") ? QStringLiteral("Mot_Ret_Mes1")
-                                                                  : QStringLiteral("Mot_Des_Mes1");
-    LogControleAcess(CdFilial, CdCaixa, operation, CdOperadorLogin, NmOperadorLogin, 0,
-                     msgPadrao.Msg(motivo),
-                     detail + u' ' + msgPadrao.Msg(QStringLiteral("Mot_Des_Lib")) + u' '
-                         + undoTablesOf(escrito).join(QStringLiteral(", ")) + u'.');
+    finishWrite(
+        escrito,
+        auditWritten(operacao, operation, motivo, withFreedTables(detalhe, undoTablesOf(escrito))),
+        done);
+}
+
+// The entry of a committed write; what the cashier is told when it was not written now. Nothing
+// is thrown: the write is done and must not be offered again.
+QString TfrmDesfazJuncao::auditWritten(const QUuid &operacao, const QString &operation,
+                                       const QString &motivo, const QString &detalhe)
+{
+    try {
+        if (LogControleAcess != &LogControleAcessEntry) {
+            LogControleAcess(CdFilial, CdCaixa, operation, CdOperadorLogin, NmOperadorLogin, 0,
+                             motivo, detalhe);
+            return {};
+        }
+        QString porque;
+        const AuditWrite escrito
+            = writeAuditEntry(operacao, CdFilial, CdCaixa, operation, CdOperadorLogin,
+                              NmOperadorLogin, 0, motivo, detalhe, &porque);
+        return escrito == AuditWrite::Written ? QString() : auditNotice(escrito, porque);
+    } catch (const std::exception &e) {
+        return QStringLiteral("o registro de auditoria não foi gravado (%1)")
+            .arg(QString::fromUtf8(e.what()));
+    }
+}
+
+// What the cashier is told of a written undo or take-out: the items it left and an audit entry
+// not written now.
+void TfrmDesfazJuncao::finishWrite(const DataPacket &escrito, const QString &auditoria,
+                                   const QString &done)
+{
     const QList<UndoItem> deixados = undoItemsOf(escrito);
     QStringList texto {done};
     QStringList mudados;
@@ -265,7 +314,9 @@ void TfrmDesfazJuncao::finishWrite(const ResultVariant &result, const QString &o
         texto.append(mudados);
     }
     texto.append(undoNotices(deixados));
-    warn(texto.join(u'\n'), deixados.isEmpty() ? tmInformacao : tmBloqueio);
+    if (!auditoria.isEmpty())
+        texto.append(auditoria.front().toUpper() + auditoria.mid(1) + u'.');
+    warn(texto.join(u'\n'), deixados.isEmpty() && auditoria.isEmpty() ? tmInformacao : tmBloqueio);
     accept();
 }
 

@@ -4,6 +4,8 @@
 #include "server/UndoPlan.h"
 
 #include <QDialog>
+#include <QUuid>
+#include <functional>
 
 class QLabel;
 class QListWidget;
@@ -50,8 +52,11 @@ private:
     void loadTerminalContext();
     void showPreview();
     QString currentTable() const;
-    void finishWrite(const ResultVariant &result, const QString &operation, const QString &detail,
-                     const QString &done);
+    void runWrite(const std::function<ResultVariant(const QUuid &)> &write,
+                  const QString &operation, const QString &detail, const QString &done);
+    QString auditWritten(const QUuid &operacao, const QString &operation, const QString &motivo,
+                         const QString &detalhe);
+    void finishWrite(const DataPacket &escrito, const QString &auditoria, const QString &done);
     template<class F>
     void guarded(const char *method, F &&handler);
 

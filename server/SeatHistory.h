@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 namespace juntamesa {
 
@@ -58,19 +59,23 @@ ResultVariant getDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
                               const QString &NRJUNMESA) noexcept;
 
 // Undoes a grouping in one transaction as getDesfazJuncao describes it, removing the group's
-// memberships and the group. Answers the tables it freed and the items left on their seat (moved
+// memberships and the group, and leaves a history row of kind "L" with the operation id (a new
+// one when null) for each table freed, by which a later look tells that the undo committed.
+// Answers the tables it freed and the items left on their seat (moved
 // since, on a seat never given, of a closed sale), or the error text with nothing written for a
 // group that does not exist or whose lead table's bill was requested.
 ResultVariant setDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
-                              const QString &NRJUNMESA) noexcept;
+                              const QString &NRJUNMESA, const QUuid &IDOPERACAO = {}) noexcept;
 
 // Takes one table out of a group in one transaction: the table leaves the group and its items
 // get the seats they had before it joined, by the rules of the undo; the other tables' seats do
 // not change (when the lead table leaves, the next lowest table number leads). A group left
-// with one table is undone whole. Answers the tables freed and the items left on their seat, in
-// the packet of setDesfazJuncao, or the error text with nothing written for a table not in the
-// group, a group that does not exist or whose lead table's bill was requested.
+// with one table is undone whole. The tables freed are marked as setDesfazJuncao marks them.
+// Answers the tables freed and the items left on their seat, in the packet of setDesfazJuncao,
+// or the error text with nothing written for a table not in the group, a group that does not
+// exist or whose lead table's bill was requested.
 ResultVariant setRetiraMesa(const QString &CDFILIAL, const QString &CDLOJA,
-                            const QString &NRJUNMESA, const QString &NRMESA) noexcept;
+                            const QString &NRJUNMESA, const QString &NRMESA,
+                            const QUuid &IDOPERACAO = {}) noexcept;
 
 } // namespace juntamesa

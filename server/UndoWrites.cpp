@@ -4,8 +4,6 @@
 #include "server/SeatWriter.h"
 #include "server/UndoStatements.h"
 
-#include <QUuid>
-
 namespace juntamesa {
 
 namespace {
@@ -40,6 +38,16 @@ const QString acmDelMesaJuncao
 const QString acmDelJuncaoMesa
     = QStringLiteral("DELETE FROM JUNCAOMESA WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA "
                      "AND NRJUNMESA = :P_NRJUNMESA");
+
+// The mark of a table an undo or a take-out freed: a history row of kind "L" without an item,
+// carrying the write's operation id, so that whoever settles the write's audit entry later can
+// tell that it committed (the group's own rows are gone with it) and which tables it freed. The
+// item columns hold "-": Oracle keeps an empty text as NULL.
+const QString acmInsMesaLiberada = QStringLiteral(R"(INSERT INTO HISTLUGARMESA
+   (CDFILIAL, CDLOJA, NRJUNMESA, NRMESA, NRVENDAREST, NRPRODCOMVEN, NRLUGARANT, NRLUGARNOVO,
+    IDTIPOHIST, IDOPERACAO)
+VALUES
+   (:P_CDFILIAL, :P_CDLOJA, :P_NRJUNMESA, :P_NRMESA, '-', '-', '-', '-', 'L', :P_IDOPERACAO))");
 
 // One table's rows of the group, when it leaves it.
 const QString acmDelMesaRenumeradaMesa
@@ -96,10 +104,10 @@ void lockUndoableGroup(AdoConnection &connection, const UndoGroup &group)
 }
 
 QList<UndoItem> writeUndoPlan(AdoConnection &connection, const UndoGroup &group,
-                              const QList<UndoItem> &items)
+                              const QList<UndoItem> &items, const QString &operationId)
 {
-    SeatWriter writer(connection, group.CDFILIAL, group.CDLOJA, group.NRJUNMESA,
-                      QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("D"));
+    SeatWriter writer(connection, group.CDFILIAL, group.CDLOJA, group.NRJUNMESA, operationId,
+                      QStringLiteral("D"));
     QList<UndoItem> left;
     for (const UndoItem &item : items) {
         if (item.situation != UndoSituation::Restore)
@@ -111,11 +119,29 @@ QList<UndoItem> writeUndoPlan(AdoConnection &connection, const UndoGroup &group,
     return left;
 }
 
+QString undoOperationId(const QUuid &operationId)
+{
+    return (operationId.isNull() ? QUuid::createUuid() : operationId)
+        .toString(QUuid::WithoutBraces);
+}
+
 void removeGroup(AdoConnection &connection, const UndoGroup &group)
 {
     run(connection, group, acmDelMesaRenumerada);
     run(connection, group, acmDelMesaJuncao);
     run(connection, group, acmDelJuncaoMesa);
+}
+
+void markFreed(AdoConnection &connection, const UndoGroup &group, const QStringList &tables,
+               const QString &operationId)
+{
+    AdoCommand mark(connection, acmInsMesaLiberada);
+    bindGroup(mark, group);
+    mark.setParameter(QStringLiteral("P_IDOPERACAO"), operationId);
+    for (const QString &table : tables) {
+        mark.setParameter(QStringLiteral("P_NRMESA"), table);
+        mark.execute();
+    }
 }
 
 void removeMember(AdoConnection &connection, const UndoGroup &group, const QString &table)

@@ -6,7 +6,7 @@
 namespace juntamesa {
 
 ResultVariant setDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
-                              const QString &NRJUNMESA) noexcept
+                              const QString &NRJUNMESA, const QUuid &IDOPERACAO) noexcept
 {
     return runDataServiceCall(true, [&](TrdmJuntarMesa &dm) -> ResultVariant {
         AdoConnection &connection = dm.adcJuntarMesa;
@@ -14,8 +14,10 @@ ResultVariant setDesfazJuncao(const QString &CDFILIAL, const QString &CDLOJA,
         dm.StartTrans();
         lockUndoableGroup(connection, group);
         const UndoPlan plan = readUndoPlan(connection, group);
-        const QList<UndoItem> left = writeUndoPlan(connection, group, plan.items);
+        const QString operation = undoOperationId(IDOPERACAO);
+        const QList<UndoItem> left = writeUndoPlan(connection, group, plan.items, operation);
         removeGroup(connection, group);
+        markFreed(connection, group, plan.tables, operation);
         dm.CommitTrans();
         notifyTablesChanged(dm, CDFILIAL, CDLOJA);
         return undoPlanPacket(plan.tables, left);

@@ -21,7 +21,8 @@ QList<UndoItem> itemsOfTable(const QList<UndoItem> &items, const QString &NRMESA
 } // namespace
 
 ResultVariant setRetiraMesa(const QString &CDFILIAL, const QString &CDLOJA,
-                            const QString &NRJUNMESA, const QString &NRMESA) noexcept
+                            const QString &NRJUNMESA, const QString &NRMESA,
+                            const QUuid &IDOPERACAO) noexcept
 {
     return runDataServiceCall(true, [&](TrdmJuntarMesa &dm) -> ResultVariant {
         AdoConnection &connection = dm.adcJuntarMesa;
@@ -34,15 +35,18 @@ ResultVariant setRetiraMesa(const QString &CDFILIAL, const QString &CDLOJA,
                 QStringLiteral("A mesa %1 não está no agrupamento %2.").arg(NRMESA, NRJUNMESA));
         // A party left with one table is no party: the whole group is undone.
         const bool whole = plan.tables.size() <= 2;
+        const QString operation = undoOperationId(IDOPERACAO);
         const QList<UndoItem> left = writeUndoPlan(
-            connection, group, whole ? plan.items : itemsOfTable(plan.items, NRMESA));
+            connection, group, whole ? plan.items : itemsOfTable(plan.items, NRMESA), operation);
         if (whole)
             removeGroup(connection, group);
         else
             removeMember(connection, group, NRMESA);
+        const QStringList freed = whole ? plan.tables : QStringList {NRMESA};
+        markFreed(connection, group, freed, operation);
         dm.CommitTrans();
         notifyTablesChanged(dm, CDFILIAL, CDLOJA);
-        return undoPlanPacket(whole ? plan.tables : QStringList {NRMESA}, left);
+        return undoPlanPacket(freed, left);
     });
 }
 

@@ -54,6 +54,7 @@ QByteArray encode(PendingAuditEntry entry)
     if (entry.awaitsCommit) {
         object.insert(QStringLiteral("awaitsCommit"), true);
         object.insert(QStringLiteral("tableList"), entry.tableList);
+        object.insert(QStringLiteral("undoneGroup"), entry.undoneGroup);
     }
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -71,6 +72,7 @@ std::optional<PendingAuditEntry> decode(const QByteArray &bytes)
         *textField(entry, i) = object.value(QString::fromLatin1(TextKeys[i])).toString();
     entry.awaitsCommit = object.value(QStringLiteral("awaitsCommit")).toBool();
     entry.tableList = object.value(QStringLiteral("tableList")).toString();
+    entry.undoneGroup = object.value(QStringLiteral("undoneGroup")).toString();
     return entry;
 }
 

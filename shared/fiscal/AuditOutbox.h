@@ -21,6 +21,9 @@ struct PendingAuditEntry : AuditColumns
     // The table list the write was sent with, as DSDETALHE names it: the entry written for a
     // write found committed names only the tables that write grouped.
     QString tableList;
+    // Kept before an undo or a take-out of this group: its write is found by the history rows of
+    // the tables it freed, which DSDETALHE names where it holds "%1".
+    QString undoneGroup;
 
     friend bool operator==(const PendingAuditEntry &, const PendingAuditEntry &) = default;
 };

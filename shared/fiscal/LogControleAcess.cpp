@@ -67,6 +67,23 @@ const QString TakeGroupWriteLock = QStringLiteral(
     "UPDATE VEKPROXCODIGO SET NRULTCODIGO = NRULTCODIGO WHERE CDFILIAL = :P_CDFILIAL AND "
     "CDLOJA = :P_CDLOJA AND CDCONTADOR = 'NRJUNMESA'");
 
+// The tables an undo or a take-out freed, by the history rows it wrote with its operation id.
+const QString TablesFreedByOperation = QStringLiteral(
+    "SELECT NRMESA FROM HISTLUGARMESA WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA AND "
+    "NRJUNMESA = :P_NRJUNMESA AND IDTIPOHIST = 'L' AND IDOPERACAO = :P_IDOPERACAO ORDER BY NRMESA");
+
+// The undone group's row, locked as the undo locks it: an undo still running holds it until it
+// ends. SQLite's write lock is taken when the transaction begins.
+const QString LockGroupSelect = QStringLiteral(
+    "SELECT NRJUNMESA FROM JUNCAOMESA%1 WHERE CDFILIAL = :P_CDFILIAL AND CDLOJA = :P_CDLOJA "
+    "AND NRJUNMESA = :P_NRJUNMESA%2");
+const DialectTexts LockUndoneGroup {
+    .oracle = LockGroupSelect.arg(QString(), QStringLiteral(" FOR UPDATE")),
+    .mssql = LockGroupSelect.arg(QStringLiteral(" WITH (UPDLOCK, ROWLOCK)"), QString()),
+    .postgresql = LockGroupSelect.arg(QString(), QStringLiteral(" FOR UPDATE")),
+    .sqlite = LockGroupSelect.arg(QString(), QString()),
+};
+
 const QString OperationLoggedQuery
     = QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO WHERE OPERATIONID = :P_OPERATIONID");
 
@@ -271,6 +288,60 @@ std::optional<QStringList> tablesOfEndedOperation(AdoConnection &connection,
     }
 }
 
+void bindUndo(AdoStatement &statement, const PendingAuditEntry &entry)
+{
+    statement.setParameter(QStringLiteral("P_CDFILIAL"), entry.CDFILIAL);
+    statement.setParameter(QStringLiteral("P_CDLOJA"), entry.CDLOJA);
+    statement.setParameter(QStringLiteral("P_NRJUNMESA"), entry.undoneGroup);
+}
+
+QStringList tablesFreedBy(AdoConnection &connection, const PendingAuditEntry &entry)
+{
+    AdoQuery query(connection, TablesFreedByOperation);
+    bindUndo(query, entry);
+    query.setParameter(QStringLiteral("P_IDOPERACAO"),
+                       entry.operationId.toString(QUuid::WithoutBraces));
+    query.open();
+    QStringList tables;
+    while (query.cursor().next())
+        tables.append(query.cursor().value(0).toString());
+    query.close();
+    return tables;
+}
+
+// Looks again under the group's row lock, which waits for an undo still running.
+QStringList tablesFreedByEndedUndo(AdoConnection &connection, const PendingAuditEntry &entry)
+{
+    connection.beginTrans();
+    try {
+        AdoQuery lock(connection, LockUndoneGroup.forDialect(connection.dialect()));
+        bindUndo(lock, entry);
+        lock.open();
+        lock.close();
+        QStringList tables = tablesFreedBy(connection, entry);
+        connection.rollbackTrans();
+        return tables;
+    } catch (...) {
+        if (connection.inTransaction())
+            connection.rollbackTrans();
+        throw;
+    }
+}
+
+// An undo's entry kept before its write: written, naming the tables it freed, when the write
+// committed, else dropped.
+bool settleUndo(AdoConnection &connection, PendingAuditEntry entry)
+{
+    QStringList freed = tablesFreedBy(connection, entry);
+    if (freed.isEmpty())
+        freed = tablesFreedByEndedUndo(connection, entry);
+    if (freed.isEmpty())
+        return false;
+    entry.DSDETALHE = withFreedTables(entry.DSDETALHE, freed);
+    insertOnce(connection, entry);
+    return true;
+}
+
 // The detail names, of the tables the write was sent with, those it grouped, in list order.
 PendingAuditEntry narrowedTo(PendingAuditEntry entry, const QStringList &grouped)
 {
@@ -291,6 +362,8 @@ PendingAuditEntry narrowedTo(PendingAuditEntry entry, const QStringList &grouped
 // that keeps no operation ids cannot tell; the entry is written, so that none is lost.
 bool settleAhead(AdoConnection &connection, const PendingAuditEntry &entry)
 {
+    if (!entry.undoneGroup.isEmpty())
+        return settleUndo(connection, entry);
     std::optional<QStringList> tables = tablesOfOperation(connection, entry.operationId);
     if (tables && tables->isEmpty())
         tables = tablesOfEndedOperation(connection, entry);
@@ -356,6 +429,7 @@ PendingAuditEntry makeEntry(const QUuid &operationId, const QString &CDFILIAL,
              NMOPERADOR, QString::number(parameter), reason, detail},
             operationId.isNull() ? QUuid::createUuid() : operationId,
             false,
+            {},
             {}};
 }
 
@@ -369,6 +443,7 @@ AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
     const PendingAuditEntry entry = makeEntry(operationId, CDFILIAL, CDCAIXA, CDOPERACAO,
                                               CDOPERADOR, NMOPERADOR, parameter, reason, detail);
     QString failure;
+    bool refused = false;
     QElapsedTimer elapsed;
     elapsed.start();
     for (std::size_t attempt = 0;; ++attempt) {
@@ -381,20 +456,34 @@ AuditWrite writeAuditEntry(const QUuid &operationId, const QString &CDFILIAL,
             return AuditWrite::Written;
         } catch (const DatabaseError &e) {
             failure = e.message();
+            refused = refusedForContent(e);
         }
-        if (attempt == std::size(RetryDelaysMs)
+        if (refused || attempt == std::size(RetryDelaysMs)
             || elapsed.elapsed() + qint64(RetryDelaysMs[attempt]) > RetryBudgetMs)
             break;
         pauseKeepingScreen(std::chrono::milliseconds(RetryDelaysMs[attempt]));
     }
     try {
         outbox().keep(entry);
+        if (refused)
+            outbox().setAside(entry.operationId, failure);
     } catch (const DatabaseError &e) {
         throw DatabaseError(failure + QStringLiteral(" O registro também ") + e.message() + u'.');
     }
     if (pendingReason)
         *pendingReason = failure;
-    return AuditWrite::Pending;
+    return refused ? AuditWrite::SetAside : AuditWrite::Pending;
+}
+
+QString auditNotice(AuditWrite outcome, const QString &reason)
+{
+    if (outcome == AuditWrite::SetAside)
+        return QStringLiteral("o banco de dados recusou o registro de auditoria (%1); ele ficou "
+                              "separado neste terminal e não será gravado: avise o suporte")
+            .arg(reason);
+    return QStringLiteral("o registro de auditoria ficou guardado neste terminal e será gravado "
+                          "assim que o banco de dados responder (%1)")
+        .arg(reason);
 }
 
 AuditIntent::AuditIntent(const QUuid &operationId, const QString &CDFILIAL, const QString &CDCAIXA,
@@ -406,8 +495,36 @@ AuditIntent::AuditIntent(const QUuid &operationId, const QString &CDFILIAL, cons
     try {
         PendingAuditEntry entry = makeEntry(operationId, CDFILIAL, CDCAIXA, CDOPERACAO, CDOPERADOR,
                                             NMOPERADOR, parameter, reason, detail);
-        entry.awaitsCommit = true;
         entry.tableList = tableList;
+        keep(std::move(entry));
+    } catch (...) {
+        // Kept nothing: the entry is written after the commit, as without an intent.
+    }
+}
+
+AuditIntent AuditIntent::beforeUndo(const QUuid &operationId, const QString &CDFILIAL,
+                                    const QString &CDCAIXA, const QString &CDOPERACAO,
+                                    const QString &CDOPERADOR, const QString &NMOPERADOR,
+                                    const QString &reason, const QString &detail,
+                                    const QString &NRJUNMESA) noexcept
+{
+    AuditIntent intent;
+    intent.m_operationId = operationId;
+    try {
+        PendingAuditEntry entry = makeEntry(operationId, CDFILIAL, CDCAIXA, CDOPERACAO, CDOPERADOR,
+                                            NMOPERADOR, 0, reason, detail);
+        entry.undoneGroup = NRJUNMESA;
+        intent.keep(std::move(entry));
+    } catch (...) {
+        // Kept nothing, as above.
+    }
+    return intent;
+}
+
+void AuditIntent::keep(PendingAuditEntry entry) noexcept
+{
+    entry.awaitsCommit = true;
+    try {
         m_claim = outbox().keepClaimed(entry);
     } catch (...) {
         // Kept nothing: the entry is written after the commit, as without an intent.
@@ -427,6 +544,13 @@ void AuditIntent::settle() noexcept
     } catch (...) {
         // The database cannot tell now: the entry waits for the next drain.
     }
+}
+
+QString withFreedTables(QString detail, const QStringList &tables)
+{
+    const qsizetype at = detail.lastIndexOf(FreedTablesSlot);
+    return at < 0 ? detail
+                  : detail.replace(at, FreedTablesSlot.size(), tables.join(QStringLiteral(", ")));
 }
 
 int drainAuditOutbox() noexcept

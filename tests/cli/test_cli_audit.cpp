@@ -198,6 +198,58 @@ TEST_P(CliAudit, ARefusedEntryIsSetAsideAndNeverBlocksTheOthers)
     EXPECT_TRUE(listed.out.contains(QStringLiteral("motivo: ")));
 }
 
+// An undo whose own entry the log refuses for what it holds: the undo is done, stderr says the
+// database refused the entry and that it will not be written (not that it waits), and
+// `juntamesa audit` lists it as set aside.
+TEST_P(CliAudit, AnUndosEntryRefusedForWhatItHoldsIsToldAsSetAside)
+{
+    ASSERT_EQ(run({QStringLiteral("setICriaJuncao"), QStringLiteral("0001"), QStringLiteral("01"),
+                   QStringLiteral("02_01_")})
+                  .exitCode,
+              0);
+    if (GetParam() == Engine::SQLite) {
+        m_db->exec(
+            QStringLiteral("CREATE TRIGGER recusa_undo BEFORE INSERT ON LOGCONTROLEACESSO WHEN "
+                           "NEW.CDOPERACAO = 'DES_MES' BEGIN SELECT RAISE(ABORT, "
+                           "'registro recusado'); END"));
+    } else {
+        m_db->exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION recusa_undo() RETURNS trigger AS $$ BEGIN IF "
+            "NEW.CDOPERACAO = 'DES_MES' THEN RAISE EXCEPTION 'registro recusado'; END IF; "
+            "RETURN NEW; END $$ LANGUAGE plpgsql"));
+        m_db->exec(
+            QStringLiteral("CREATE TRIGGER recusa_undo BEFORE INSERT ON LOGCONTROLEACESSO FOR "
+                           "EACH ROW EXECUTE FUNCTION recusa_undo()"));
+    }
+    const Outcome undone = run({QStringLiteral("setDesfazJuncao"), QStringLiteral("0001"),
+                                QStringLiteral("01"), QStringLiteral("1")});
+    EXPECT_EQ(undone.exitCode, 0) << undone.err.toStdString();
+    EXPECT_EQ(undone.out, QStringLiteral("Agrupamento 1 desfeito.\n"));
+    EXPECT_TRUE(
+        undone.err.startsWith(QStringLiteral("O banco de dados recusou o registro de auditoria (")))
+        << undone.err.toStdString();
+    EXPECT_TRUE(undone.err.contains(QStringLiteral("registro recusado")));
+    EXPECT_TRUE(undone.err.contains(QStringLiteral("não será gravado")));
+    EXPECT_FALSE(undone.err.contains(QStringLiteral("assim que o banco de dados responder")));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")), QStringLiteral("0"));
+    EXPECT_EQ(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO")),
+              QStringLiteral("1"));
+    const Outcome listed = run({QStringLiteral("audit")});
+    // On PostgreSQL the outbox of the shared database may hold other tests' entries set aside.
+    const qsizetype aside = listed.out.indexOf(
+        QStringLiteral("Recusados pelo banco de dados (não serão gravados): "));
+    EXPECT_TRUE(listed.out.startsWith(QStringLiteral("Aguardando o banco de dados: 0\n")))
+        << listed.out.toStdString();
+    EXPECT_GT(listed.out.indexOf(
+                  QStringLiteral("DES_MES Agrupamento desfeito nº 1, mesas liberadas: 01, 02.")),
+              aside)
+        << listed.out.toStdString();
+    EXPECT_GE(aside, 0);
+    m_db->exec(GetParam() == Engine::SQLite
+                   ? QStringLiteral("DROP TRIGGER recusa_undo")
+                   : QStringLiteral("DROP TRIGGER recusa_undo ON LOGCONTROLEACESSO"));
+}
+
 // The same database reached by a string with its keys in another order, a wait limit written out
 // and (SQLite) a relative path: an entry kept under one is written by a command run with the other.
 TEST_P(CliAudit, AnyStringThatReachesTheDatabaseDrainsItsEntries)

@@ -161,22 +161,21 @@ TEST_P(CommittedWrites, AFailureAfterTheCommitClosesTheScreenAsWritten)
     }
 }
 
-// Our fiscal package with a log that refuses the entry: the group is written once, the cashier
-// learns that the entry waits on this terminal, and the next screen opening writes it, once.
+// Our fiscal package with a log that cannot take the entry now (PostgreSQL's "cannot connect
+// now", a refusal not of the entry itself): the group is written once, the cashier learns that
+// the entry waits on this terminal, and the next screen opening writes it, once.
 TEST_P(CommittedWrites, ARefusedAuditEntryWaitsAndTheNextOpeningWritesIt)
 {
+    if (GetParam() == Engine::SQLite)
+        GTEST_SKIP() << "a SQLite trigger refuses an entry only for what it holds "
+                        "(AnAuditEntryRefusedForWhatItHoldsIsToldAsSetAside)";
     StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
     LogControleAcess = &LogControleAcessEntry;
-    const bool sqlite = GetParam() == Engine::SQLite;
-    if (sqlite) {
-        db().exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON LOGCONTROLEACESSO "
-                                 "BEGIN SELECT RAISE(ABORT, 'log recusado'); END"));
-    } else {
-        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_log() RETURNS trigger AS $$ "
-                                 "BEGIN RAISE EXCEPTION 'log recusado'; END $$ LANGUAGE plpgsql"));
-        db().exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON LOGCONTROLEACESSO "
-                                 "FOR EACH ROW EXECUTE FUNCTION refuse_log()"));
-    }
+    db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_log() RETURNS trigger AS $$ "
+                             "BEGIN RAISE EXCEPTION 'log recusado' USING ERRCODE = '57P03'; "
+                             "END $$ LANGUAGE plpgsql"));
+    db().exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON LOGCONTROLEACESSO "
+                             "FOR EACH ROW EXECUTE FUNCTION refuse_log()"));
 
     confirm({}, {QStringLiteral("01"), QStringLiteral("02")}, {}, 2);
 
@@ -190,8 +189,7 @@ TEST_P(CommittedWrites, ARefusedAuditEntryWaitsAndTheNextOpeningWritesIt)
     const AuditOutbox outbox(AuditOutbox::directoryFor(db().connectionString()));
     ASSERT_EQ(outbox.pending().size(), 1);
 
-    db().exec(sqlite ? QStringLiteral("DROP TRIGGER refuse_log")
-                     : QStringLiteral("DROP TRIGGER refuse_log ON LOGCONTROLEACESSO"));
+    db().exec(QStringLiteral("DROP TRIGGER refuse_log ON LOGCONTROLEACESSO"));
     openScreen({});
     openScreen({});
     closeFiscalConnection();
@@ -200,6 +198,45 @@ TEST_P(CommittedWrites, ARefusedAuditEntryWaitsAndTheNextOpeningWritesIt)
                                        "WHERE L.OPERATIONID = J.OPERATIONID")),
               QList<QStringList> {{QStringLiteral("Mesas agrupadas: 02_01_")}})
         << "one entry, carrying the operation id of the group it tells of";
+}
+
+// Our fiscal package with a log that refuses the entry for what it holds (a trigger): the group is
+// written once, the cashier is told that the database refused the entry and that it will not be
+// written, not that it waits; it is set aside with the reason and no opening writes it.
+TEST_P(CommittedWrites, AnAuditEntryRefusedForWhatItHoldsIsToldAsSetAside)
+{
+    StoreBuilder(db()).mesaOcupada(QStringLiteral("01")).mesaOcupada(QStringLiteral("02"));
+    LogControleAcess = &LogControleAcessEntry;
+    if (GetParam() == Engine::SQLite) {
+        db().exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON LOGCONTROLEACESSO "
+                                 "BEGIN SELECT RAISE(ABORT, 'log recusado'); END"));
+    } else {
+        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_log() RETURNS trigger AS $$ "
+                                 "BEGIN RAISE EXCEPTION 'log recusado'; END $$ LANGUAGE plpgsql"));
+        db().exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON LOGCONTROLEACESSO "
+                                 "FOR EACH ROW EXECUTE FUNCTION refuse_log()"));
+    }
+
+    confirm({}, {QStringLiteral("01"), QStringLiteral("02")}, {}, 2);
+
+    EXPECT_TRUE(m_closed);
+    const QString told = recorder().texts().last();
+    EXPECT_TRUE(told.contains(QStringLiteral("o banco de dados recusou o registro de auditoria")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("log recusado")));
+    EXPECT_TRUE(told.contains(QStringLiteral("não será gravado")));
+    EXPECT_FALSE(told.contains(QStringLiteral("assim que o banco de dados responder")));
+    EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), 1);
+    const AuditOutbox outbox(AuditOutbox::directoryFor(db().connectionString()));
+    EXPECT_TRUE(outbox.isEmpty());
+    EXPECT_EQ(outbox.setAsideEntries().size(), 1);
+
+    openScreen({});
+    closeFiscalConnection();
+    EXPECT_EQ(count(QStringLiteral("LOGCONTROLEACESSO")), 0);
+    db().exec(GetParam() == Engine::SQLite
+                  ? QStringLiteral("DROP TRIGGER refuse_log")
+                  : QStringLiteral("DROP TRIGGER refuse_log ON LOGCONTROLEACESSO"));
 }
 
 // Our fiscal package keeps the entry before each write: a refused write drops it, a written one

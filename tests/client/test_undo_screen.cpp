@@ -10,6 +10,7 @@
 #include "package/JuntaMesa.h"
 #include "shared/controls/TBlendedBitBtn.h"
 #include "shared/dialogs/DialogMessageService.h"
+#include "shared/fiscal/AuditOutbox.h"
 #include "shared/fiscal/FiscalConnection.h"
 #include "shared/fiscal/LogControleAcess.h"
 #include "shared/fiscal_ui/FiscalServices.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -200,6 +202,45 @@ TEST_P(UndoScreen, TheEntryKeepsTheContextReadAtTheOpening)
                                             + QStringLiteral(", mesas liberadas: 01, 02, 03.")}}));
         EXPECT_EQ(seats(), Before);
     }
+}
+
+// An undo through our fiscal package whose entry the log refuses for what it holds (a trigger):
+// the undo is done and the screen closes, telling the cashier that the database refused the entry
+// and that it will not be written; the entry is set aside, not left waiting.
+TEST_P(UndoScreen, AnEntryTheLogRefusesIsToldAsSetAside)
+{
+    const bool sqlite = GetParam() == Engine::SQLite;
+    party();
+    LogControleAcess = &LogControleAcessEntry;
+    groupAll();
+    if (sqlite) {
+        db().exec(QStringLiteral("CREATE TRIGGER refuse_undo BEFORE INSERT ON LOGCONTROLEACESSO "
+                                 "BEGIN SELECT RAISE(ABORT, 'log recusado'); END"));
+    } else {
+        db().exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_undo() RETURNS trigger AS $$ "
+                                 "BEGIN RAISE EXCEPTION 'log recusado'; END $$ LANGUAGE plpgsql"));
+        db().exec(QStringLiteral("CREATE TRIGGER refuse_undo BEFORE INSERT ON LOGCONTROLEACESSO "
+                                 "FOR EACH ROW EXECUTE FUNCTION refuse_undo()"));
+    }
+    const auto dropTrigger = qScopeGuard([&] {
+        db().exec(sqlite ? QStringLiteral("DROP TRIGGER refuse_undo")
+                         : QStringLiteral("DROP TRIGGER refuse_undo ON LOGCONTROLEACESSO"));
+    });
+    recorder().clear();
+    openUndo(groupOfTable01(),
+             [](TfrmDesfazJuncao &form) { QTest::keyClick(&form, Qt::Key_Return); });
+    closeFiscalConnection();
+
+    EXPECT_EQ(seats(), Before);
+    ASSERT_FALSE(recorder().texts().isEmpty());
+    const QString told = recorder().texts().last();
+    EXPECT_TRUE(told.contains(QStringLiteral("O banco de dados recusou o registro de auditoria")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("não será gravado")));
+    EXPECT_FALSE(told.contains(QStringLiteral("assim que o banco de dados responder")));
+    const AuditOutbox outbox(AuditOutbox::directoryFor(db().connectionString()));
+    EXPECT_TRUE(outbox.isEmpty());
+    EXPECT_FALSE(outbox.setAsideEntries().isEmpty());
 }
 
 // One table taken out from the undo screen: ↓ makes 02 current and the preview shows what it gets

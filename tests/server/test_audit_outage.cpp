@@ -2,6 +2,7 @@
 // killed there: the entry waits in the terminal's outbox, is written once when the server is back
 // or the next screen opens, and the grouping is never written twice. An entry kept before a
 // write that never committed is dropped.
+#include "CliProcess.h"
 #include "DatabaseFixture.h"
 #include "PacketText.h"
 #include "StoreBuilder.h"
@@ -218,6 +219,72 @@ TEST_F(AuditOutage, ATerminalKilledAfterTheCommitLeavesItsEntryToTheNextOpening)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM LOGCONTROLEACESSO")),
               QStringLiteral("1"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM JUNCAOMESA")), QStringLiteral("1"));
+}
+
+// `juntamesa setDesfazJuncao` and `setRetiraMesa` as processes, killed while their audit write
+// waits for the log (held by the test) and their write is committed: the entry they kept before
+// the write is written by the next drain, once, naming the tables the write freed, which only the
+// write's history rows still tell.
+TEST_F(AuditOutage, AnUndoKilledAfterTheCommitLeavesItsEntryToTheNextDrain)
+{
+    struct Killed
+    {
+        const char *name;
+        QStringList arguments;
+        const char *members; // MESAJUNCAO's rows once the write committed
+        const char *detail;
+    };
+    const Killed cases[] = {
+        {"an undo",
+         {QStringLiteral("setDesfazJuncao"), F, L, QStringLiteral("7")},
+         "0",
+         "Agrupamento desfeito nº 7, mesas liberadas: 01, 02, 03."},
+        {"a take-out",
+         {QStringLiteral("setRetiraMesa"), F, L, QStringLiteral("7"), QStringLiteral("02")},
+         "2",
+         "Mesa 02 retirada do agrupamento nº 7, mesas liberadas: 02."},
+    };
+    TestDatabase &db = *m_db;
+    const AuditOutbox outbox(AuditOutbox::directoryFor(db.connectionString()));
+    StoreBuilder(db).mesasOcupadas({"01", "02", "03"});
+    for (const Killed &killed : cases) {
+        SCOPED_TRACE(killed.name);
+        db.exec(QStringLiteral("DELETE FROM LOGCONTROLEACESSO"));
+        StoreBuilder(db).grupo(QStringLiteral("7"),
+                               {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")});
+        AdoConnection holder(QStringLiteral("PostgreSQL"));
+        holder.setConnectionString(db.connectionString());
+        holder.setConnected(true);
+        holder.beginTrans();
+        holder.execute(QStringLiteral("LOCK TABLE LOGCONTROLEACESSO IN EXCLUSIVE MODE"));
+
+        const std::unique_ptr<QProcess> command = startCli(killed.arguments, db.connectionString());
+        ASSERT_TRUE(becomes(db, QStringLiteral("SELECT COUNT(*) FROM MESAJUNCAO"),
+                            QString::fromLatin1(killed.members)));
+        ASSERT_TRUE(becomes(db, WaitingForLog, QStringLiteral("1")));
+        command->kill();
+        ASSERT_TRUE(command->waitForFinished(10000));
+        db.scalar(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_locks WHERE NOT "
+                                 "granted AND relation = 'logcontroleacesso'::regclass"));
+        ASSERT_TRUE(becomes(db, WaitingForLog, QStringLiteral("0")));
+        holder.rollbackTrans();
+        ASSERT_EQ(outbox.pending().size(), 1) << "the entry was kept before the write";
+        // Which tables it freed is known once the drain reads the write's history.
+        const Outcome listed = runCli({QStringLiteral("audit")}, db.connectionString());
+        EXPECT_TRUE(listed.out.contains(QStringLiteral("mesas liberadas: (a confirmar).")))
+            << listed.out.toStdString();
+
+        EXPECT_EQ(drainAuditOutbox(), 1);
+        EXPECT_EQ(drainAuditOutbox(), 0);
+        EXPECT_TRUE(outbox.isEmpty());
+        EXPECT_EQ(db.rows(QStringLiteral("SELECT CDOPERACAO, DSDETALHE FROM LOGCONTROLEACESSO")),
+                  (QList<QStringList> {{killed.arguments.first() == QStringLiteral("setRetiraMesa")
+                                            ? QStringLiteral("RET_MES")
+                                            : QStringLiteral("DES_MES"),
+                                        QString::fromUtf8(killed.detail)}}));
+        db.exec(QStringLiteral("DELETE FROM MESAJUNCAO"));
+        db.exec(QStringLiteral("DELETE FROM JUNCAOMESA"));
+    }
 }
 
 // An entry kept before a group write stays while the write may still run, and is dropped, never

@@ -8,6 +8,14 @@
 #include "server/Srv_Dul47152.h"
 #include "server/TrdmJuntarMesa.h"
 #include "server/UndoPlan.h"
+#include "shared/fiscal/AuditOutbox.h"
+#include "shared/fiscal/FiscalConnection.h"
+#include "shared/fiscal/LogControleAcess.h"
+#include "shared/fiscal/TerminalStore.h"
+
+#include <QScopeGuard>
+#include <functional>
+#include <string_view>
 
 using namespace juntamesa;
 using namespace juntamesa::testing;
@@ -362,6 +370,63 @@ TEST_P(Undo, ATakeOutIsRefusedWithNothingWritten)
         EXPECT_EQ(count(QStringLiteral("MESARENUMJUNCAO")), QStringLiteral("3"));
         EXPECT_EQ(count(QStringLiteral("HISTLUGARMESA")), QStringLiteral("4"));
     }
+}
+
+// The audit entry of an undo or a take-out kept before its write, left by a terminal that died
+// before writing it (the intent ends without a write): the next drain writes it once, naming the
+// tables the write freed, when the write's history rows show it committed, and drops it when the
+// write was refused.
+TEST_P(Undo, AnEntryKeptBeforeAnUndoIsSettledByTheWritesHistory)
+{
+    struct Settled
+    {
+        const char *name;
+        std::function<ResultVariant(const QUuid &)> write;
+        const char *detail; // the entry written; empty when none
+    };
+    const Settled cases[] = {
+        {"a take-out",
+         [](const QUuid &id) { return setRetiraMesa(F, L, G, QStringLiteral("02"), id); },
+         "Mesa 02 retirada, mesas liberadas: 02."},
+        {"a refused take-out",
+         [](const QUuid &id) { return setRetiraMesa(F, L, G, QStringLiteral("04"), id); }, ""},
+        {"an undo", [](const QUuid &id) { return setDesfazJuncao(F, L, G, id); },
+         "Desfeito, mesas liberadas: 01, 03."},
+        {"a refused undo", [](const QUuid &id) { return setDesfazJuncao(F, L, G, id); }, ""},
+    };
+    partyWithoutRenumbering();
+    ASSERT_TRUE(renumberAll().error.isEmpty());
+    const auto closeLog = qScopeGuard([] { closeFiscalConnection(); });
+    const TerminalStorePin store({F, L});
+    const AuditOutbox outbox(AuditOutbox::directoryFor(db().connectionString()));
+    for (const Settled &settled : cases) {
+        SCOPED_TRACE(settled.name);
+        const QUuid operation = QUuid::createUuid();
+        const QString detail = QString::fromUtf8(settled.detail);
+        {
+            const AuditIntent intent = AuditIntent::beforeUndo(
+                operation, F, QStringLiteral("001"), QStringLiteral("DES_MES"),
+                QStringLiteral("0042"), QStringLiteral("João"), QStringLiteral("Desfazimento."),
+                detail.isEmpty() ? QStringLiteral("%1")
+                                 : detail.left(detail.indexOf(u':') + 2) + FreedTablesSlot + u'.',
+                G);
+            ASSERT_TRUE(intent.kept());
+            EXPECT_EQ(isErrorText(settled.write(operation)), detail.isEmpty());
+            EXPECT_EQ(drainAuditOutbox(), 0) << "a write still running keeps its entry";
+        }
+        EXPECT_EQ(drainAuditOutbox(), detail.isEmpty() ? 0 : 1);
+        EXPECT_TRUE(outbox.isEmpty());
+        const QList<QStringList> logged
+            = db().rows(QStringLiteral("SELECT DSDETALHE FROM LOGCONTROLEACESSO WHERE "
+                                       "OPERATIONID = '%1'")
+                            .arg(operation.toString(QUuid::WithoutBraces)));
+        EXPECT_EQ(logged, detail.isEmpty() ? QList<QStringList> {} : QList<QStringList> {{detail}});
+        // The refused undo comes once the group is gone.
+        if (std::string_view(settled.name) == "an undo") {
+            EXPECT_EQ(count(QStringLiteral("JUNCAOMESA")), QStringLiteral("0"));
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("LOGCONTROLEACESSO")), QStringLiteral("2"));
 }
 
 // A database made before the seat history gets its tables when a data module connects, and the

@@ -316,7 +316,10 @@ TEST_P(Fiscal, MenuListsTheStoresEntriesAndClosesFromTheKeyboard)
 
 // A trigger of the test's own makes the log refuse every entry, as a database that cannot take
 // it would.
-void refuseAuditEntries(TestDatabase &db, bool refuse)
+// A trigger refusing every entry; on PostgreSQL with errorCode when given (a code of a database
+// that cannot take the entry now, not a refusal of the entry itself). SQLite's triggers refuse an
+// entry only for what it holds.
+void refuseAuditEntries(TestDatabase &db, bool refuse, const char *errorCode = nullptr)
 {
     const bool sqlite = db.engine() == Engine::SQLite;
     if (!refuse) {
@@ -329,8 +332,12 @@ void refuseAuditEntries(TestDatabase &db, bool refuse)
                                "BEGIN SELECT RAISE(ABORT, 'log recusado'); END"));
         return;
     }
+    const QString code = errorCode
+        ? QStringLiteral(" USING ERRCODE = '%1'").arg(QLatin1String(errorCode))
+        : QString();
     db.exec(QStringLiteral("CREATE OR REPLACE FUNCTION refuse_log() RETURNS trigger AS $$ BEGIN "
-                           "RAISE EXCEPTION 'log recusado'; END $$ LANGUAGE plpgsql"));
+                           "RAISE EXCEPTION 'log recusado'%1; END $$ LANGUAGE plpgsql")
+                .arg(code));
     db.exec(QStringLiteral("CREATE TRIGGER refuse_log BEFORE INSERT ON LOGCONTROLEACESSO FOR EACH "
                            "ROW EXECUTE FUNCTION refuse_log()"));
 }
@@ -378,13 +385,17 @@ TEST_P(Fiscal, TextsAreCutToTheLogsColumns)
     }
 }
 
-// The entry the database refused waits in the terminal's outbox and the next write that reaches
-// the database writes it, once; an outbox entry whose operation is already logged adds nothing.
+// The entry the database refused for a reason not its own (PostgreSQL's "cannot connect now")
+// waits in the terminal's outbox and the next write that reaches the database writes it, once; an
+// outbox entry whose operation is already logged adds nothing.
 TEST_P(Fiscal, ARefusedEntryWaitsInTheOutboxAndIsWrittenOnce)
 {
+    if (GetParam() == Engine::SQLite)
+        GTEST_SKIP() << "a SQLite trigger refuses an entry only for what it holds "
+                        "(AnEntryRefusedForWhatItHoldsIsSetAsideAtOnce)";
     const AuditOutbox outbox(AuditOutbox::directoryFor(db().connectionString()));
     const QUuid refused = QUuid::createUuid();
-    refuseAuditEntries(db(), true);
+    refuseAuditEntries(db(), true, "57P03");
     EXPECT_EQ(logOperation(refused, QStringLiteral("Mesas 01 e 02")), AuditWrite::Pending);
     EXPECT_TRUE(storedRows().isEmpty());
     ASSERT_EQ(outbox.pending().size(), 1);
@@ -408,6 +419,37 @@ TEST_P(Fiscal, ARefusedEntryWaitsInTheOutboxAndIsWrittenOnce)
     EXPECT_EQ(drainAuditOutbox(), 1);
     EXPECT_EQ(storedRows().size(), 2);
     EXPECT_TRUE(outbox.isEmpty());
+}
+
+// An entry the database refuses for what it holds (a trigger) is not tried again: it is set aside
+// at once with the database's reason, the caller is told it will not be written, and the next
+// entries are written without it.
+TEST_P(Fiscal, AnEntryRefusedForWhatItHoldsIsSetAsideAtOnce)
+{
+    const AuditOutbox outbox(AuditOutbox::directoryFor(db().connectionString()));
+    const QUuid refused = QUuid::createUuid();
+    refuseAuditEntries(db(), true);
+    QString why;
+    EXPECT_EQ(writeAuditEntry(refused, F, QStringLiteral("005"), QStringLiteral("AGR_MES"),
+                              QStringLiteral("OP7"), QStringLiteral("Maria José"), 0,
+                              QStringLiteral("Junção de mesas"), QStringLiteral("Mesas 01 e 02"),
+                              &why),
+              AuditWrite::SetAside);
+    EXPECT_TRUE(why.contains(QStringLiteral("log recusado"))) << why.toStdString();
+    EXPECT_TRUE(
+        auditNotice(AuditWrite::SetAside, why)
+            .startsWith(QStringLiteral("o banco de dados recusou o registro de auditoria")));
+    EXPECT_TRUE(outbox.isEmpty());
+    const auto aside = outbox.setAsideEntries();
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(aside.first().first.operationId, refused);
+    EXPECT_TRUE(aside.first().second.contains(QStringLiteral("log recusado")));
+
+    refuseAuditEntries(db(), false);
+    EXPECT_EQ(logOperation(QUuid::createUuid(), QStringLiteral("Mesas 03 e 04")),
+              AuditWrite::Written);
+    EXPECT_EQ(details(auditEntries(F, QStringLiteral("01"))),
+              QStringList {QStringLiteral("Mesas 03 e 04")});
 }
 
 // A real full disk: a tiny filesystem of the test's own, filled to its last byte.
