@@ -62,6 +62,31 @@ protected:
     std::unique_ptr<TestDatabase> m_db;
 };
 
+// The text with what stands in parentheses taken out: the engine's own words go there only.
+QString outsideParentheses(const QString &text)
+{
+    QString outside;
+    int depth = 0;
+    for (const QChar c : text) {
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            depth = qMax(0, depth - 1);
+        else if (depth == 0)
+            outside += c;
+    }
+    return outside;
+}
+
+// A call cut off by the kill says in Portuguese what happened, never the driver's words alone.
+bool toldInPortuguese(const QString &text)
+{
+    const QString outside = outsideParentheses(text);
+    return !text.isEmpty() && !outside.contains(QStringLiteral("desconhecido"))
+        && !outside.contains(QStringLiteral("QSql")) && !outside.contains(QStringLiteral("server"))
+        && !outside.contains(QStringLiteral("Unable"));
+}
+
 TEST_F(FaultPgFailover, TerminalsResumeOnThePromotedStandbyAndLoseNoGrouping)
 {
     StressRun run(m_db->connectionString());
@@ -79,8 +104,14 @@ TEST_F(FaultPgFailover, TerminalsResumeOnThePromotedStandbyAndLoseNoGrouping)
 
     const TerminalHistory history = run.history();
     int errors = 0;
-    for (const AttemptRecord &r : history.results)
-        errors += r.outcome == QStringLiteral("error");
+    for (const AttemptRecord &r : history.results) {
+        if (r.outcome != QStringLiteral("error"))
+            continue;
+        ++errors;
+        const QString text = r.messages.isEmpty() ? QString() : r.messages.last().texto;
+        EXPECT_TRUE(toldInPortuguese(text))
+            << "terminal " << r.terminal << ", attempt " << r.attempt << ": " << text.toStdString();
+    }
     const std::map<int, qint64> resumed = resumeTimes(history, killed, promoted);
     qint64 slowest = 0;
     for (const auto &[terminal, ms] : resumed)
