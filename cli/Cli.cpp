@@ -3,6 +3,7 @@
 #include "cli/AuditedWrites.h"
 #include "cli/DbCheck.h"
 #include "cli/GroupingRepair.h"
+#include "cli/OptionError.h"
 #include "cli/PacketCommand.h"
 #include "cli/PacketTable.h"
 #include "cli/Progress.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-#include <QRegularExpression>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -166,21 +166,6 @@ struct Options
     QString operatorCode; // the operator an audited write's entry names
     QStringList rest; // the operation and its arguments
 };
-
-// What QCommandLineParser refused, in the staff's words, naming the option.
-QString optionError(const QCommandLineParser &parser)
-{
-    QStringList unknown;
-    for (const QString &name : parser.unknownOptionNames())
-        unknown.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
-    if (!unknown.isEmpty())
-        return QStringLiteral("opção desconhecida: %1").arg(unknown.join(QStringLiteral(", ")));
-    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
-    const QString option = quoted.match(parser.errorText()).captured(1);
-    return parser.errorText().startsWith(QStringLiteral("Missing"))
-        ? QStringLiteral("falta o valor de %1").arg(option)
-        : QStringLiteral("%1 não leva valor").arg(option);
-}
 
 std::optional<Options> parseOptions(const QStringList &arguments, QString &error)
 {

@@ -11,12 +11,14 @@
 #include "ModuleLoader.h"
 #include "PosWindow.h"
 #include "ScreenshotTaker.h"
+#include "cli/OptionError.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
-#include <QRegularExpression>
 #include <cstdio>
+
+using juntamesa::optionError;
 
 namespace {
 
@@ -39,21 +41,6 @@ int usage(const QString &wrong = {})
     }
     std::fprintf(stderr, "juntamesa-host: %s\n%s", qPrintable(wrong), text);
     return 2;
-}
-
-// What QCommandLineParser refused, in the staff's words, naming the option.
-QString optionError(const QCommandLineParser &parser)
-{
-    QStringList unknown;
-    for (const QString &name : parser.unknownOptionNames())
-        unknown.append((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name);
-    if (!unknown.isEmpty())
-        return QStringLiteral("opção desconhecida: %1").arg(unknown.join(QStringLiteral(", ")));
-    static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
-    const QString option = quoted.match(parser.errorText()).captured(1);
-    return parser.errorText().startsWith(QStringLiteral("Missing"))
-        ? QStringLiteral("falta o valor de %1").arg(option)
-        : QStringLiteral("%1 não leva valor").arg(option);
 }
 
 } // namespace
