@@ -220,6 +220,16 @@ void AdoQuery::close()
     m_cursor = nullptr;
 }
 
+QStringList AdoQuery::firstColumn()
+{
+    QStringList values;
+    open();
+    while (cursor().next())
+        values.append(cursor().value(0).toString());
+    close();
+    return values;
+}
+
 QSqlQuery &AdoQuery::cursor()
 {
     if (!m_cursor)

@@ -80,6 +80,8 @@ public:
 
     void open();
     void close();
+    // Opens the query, reads the first column of every row as text and closes it.
+    QStringList firstColumn();
     bool isOpen() const { return m_cursor != nullptr; }
     QSqlQuery &cursor();
     void release() override;

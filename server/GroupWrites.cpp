@@ -104,16 +104,6 @@ void bindStore(AdoStatement &statement, const QString &CDFILIAL, const QString &
     statement.setParameter(QStringLiteral("P_CDLOJA"), CDLOJA);
 }
 
-QStringList firstColumn(AdoQuery &query)
-{
-    QStringList values;
-    query.open();
-    while (query.cursor().next())
-        values.append(query.cursor().value(0).toString());
-    query.close();
-    return values;
-}
-
 QList<IndexColumn> uniqueIndexColumns(AdoConnection &connection)
 {
     AdoQuery query(connection, UniqueIndexColumns.forDialect(connection.dialect()));
@@ -162,7 +152,7 @@ bool groupExists(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDL
     AdoQuery query(dm.adcJuntarMesa, GroupCount);
     bindStore(query, CDFILIAL, CDLOJA);
     query.setParameter(QStringLiteral("P_NRJUNMESA"), NRJUNMESA);
-    const QStringList count = firstColumn(query);
+    const QStringList count = query.firstColumn();
     return !count.isEmpty() && count.first().toLongLong() > 0;
 }
 
@@ -172,7 +162,7 @@ QStringList groupMembers(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QStr
     AdoQuery query(dm.adcJuntarMesa, GroupMembers);
     bindStore(query, CDFILIAL, CDLOJA);
     query.setParameter(QStringLiteral("P_NRJUNMESA"), NRJUNMESA);
-    return firstColumn(query);
+    return query.firstColumn();
 }
 
 QString groupOfOperation(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QString &CDLOJA,
@@ -183,7 +173,7 @@ QString groupOfOperation(TrdmJuntarMesa &dm, const QString &CDFILIAL, const QStr
     AdoQuery query(dm.adcJuntarMesa, statements::groupOfOperation);
     bindStore(query, CDFILIAL, CDLOJA);
     query.setParameter(QStringLiteral("P_OPERATIONID"), operationId.toString(QUuid::WithoutBraces));
-    const QStringList groups = firstColumn(query);
+    const QStringList groups = query.firstColumn();
     return groups.isEmpty() ? QString() : groups.first();
 }
 

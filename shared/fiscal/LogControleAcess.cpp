@@ -260,12 +260,7 @@ std::optional<QStringList> tablesOfOperation(AdoConnection &connection, const QU
         return std::nullopt;
     AdoQuery query(connection, sql);
     query.setParameter(QStringLiteral("P_OPERATIONID"), operationId.toString(QUuid::WithoutBraces));
-    query.open();
-    QStringList tables;
-    while (query.cursor().next())
-        tables.append(query.cursor().value(0).toString());
-    query.close();
-    return tables;
+    return query.firstColumn();
 }
 
 // Looks again under the store's group-write lock, which waits for a write still running.
@@ -301,12 +296,7 @@ QStringList tablesFreedBy(AdoConnection &connection, const PendingAuditEntry &en
     bindUndo(query, entry);
     query.setParameter(QStringLiteral("P_IDOPERACAO"),
                        entry.operationId.toString(QUuid::WithoutBraces));
-    query.open();
-    QStringList tables;
-    while (query.cursor().next())
-        tables.append(query.cursor().value(0).toString());
-    query.close();
-    return tables;
+    return query.firstColumn();
 }
 
 // Looks again under the group's row lock, which waits for an undo still running.
